@@ -1,0 +1,58 @@
+#pragma once
+
+// In-memory popup menus of the native stand-in, for tests: what was appended to each menu, a
+// scripted chooser in place of the modal menu, and counts that prove every popup is released
+// once. ResetMenus() destroys nothing; it forgets every menu and restores the defaults
+// (cursor at (0, 0), the chooser dismisses the menu, no creation limit).
+
+#include "platform/Menu.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform::standin {
+
+struct MenuEntry {
+  uint32_t Flags = 0;
+  uintptr_t Id = 0;       // the command id; 0 for separators and submenus
+  std::u16string Caption; // empty for separators
+  MenuHandle Submenu = nullptr;
+};
+
+// The entries of a live menu in order; empty for a handle that is not alive.
+const std::vector<MenuEntry>& MenuEntries(MenuHandle Menu);
+
+// The menu as indented text, one entry a line, two blanks per submenu level:
+//   "Caption #3" (enabled), "Caption #3 grayed", "Caption #3 disabled", "-" (separator),
+//   "Caption >" followed by the submenu's entries ("Caption > grayed" for a grayed submenu).
+std::string DescribeMenu(MenuHandle Menu);
+
+struct TrackCall {
+  MenuHandle Menu;
+  uint32_t Flags;
+  int32_t X;
+  int32_t Y;
+  WindowHandle Owner;
+};
+// Answers each TrackPopup in place of the user; the menus are alive while it runs.
+void SetMenuChooser(std::function<int32_t(const TrackCall&)> Chooser);
+const std::vector<TrackCall>& TrackCalls();
+
+void SetCursorPosition(int32_t X, int32_t Y);
+
+// Makes the (Count + 1)-th and every later CreatePopup fail, as when the system runs out.
+void SetMenuCreationLimit(int Count);
+
+// Popups created and not yet destroyed (directly or with a parent).
+int LiveMenuCount();
+// Popups created since the last reset.
+int CreatedMenuCount();
+// Misuses seen: destroying or appending to a menu that is not alive, attaching a menu twice or
+// to itself. A correct program leaves this at 0.
+int MenuFaultCount();
+
+void ResetMenus();
+
+} // namespace platform::standin
