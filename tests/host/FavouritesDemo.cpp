@@ -1,0 +1,118 @@
+// The main job's favourites part: a user's settings file, the real menu at the mouse (with a
+// screenshot), a favourite opened in a new editor, and the active file registered. File names
+// stay ASCII: without a Japanese Unix locale Wine cannot create non-ASCII names on disk, while
+// the labels and submenu names travel through the settings file's code page 932.
+
+#include "FavouritesSupport.h"
+
+using namespace host;
+
+namespace {
+
+const wchar_t* const DemoSettings = L"よく使う\r\n"
+                                    L"\tメモ\tC:\\Work\\notes.txt\r\n"
+                                    L"\t議事録 120行目\tC:\\Work\\minutes.txt /l 120\r\n"
+                                    L"\tmain.c Init\tC:\\src\\main.c /ff \"Init\"\r\n"
+                                    L"-\r\n"
+                                    L"プロジェクト\r\n"
+                                    L"\t仕様書\tC:\\Work\\spec.txt\r\n"
+                                    L"\t資料\r\n"
+                                    L"\t\tC:\\Work\\docs\r\n"
+                                    L"\t\t古い報告書\tC:\\Work\\old\\report.txt\r\n"
+                                    L"\t\trelative\\todo.txt\r\n"
+                                    L"\tC:\\src\\main.c\r\n"
+                                    L"-\r\n"
+                                    L"C:\\Work\r\n"
+                                    L"C:\\Work\\notes.txt\r\n";
+
+std::string Indented(const std::string& Text, const std::string& Prefix) {
+  std::string Out;
+  for (size_t Start = 0, End; Start < Text.size(); Start = End + 1) {
+    End = Text.find('\n', Start);
+    if (End == std::string::npos)
+      End = Text.size();
+    Out += Prefix + Text.substr(Start, End - Start) + "\n";
+  }
+  return Out;
+}
+
+void PrintBlock(const std::string& Text) {
+  std::string Block = Text;
+  if (!Block.empty() && Block.back() == '\n')
+    Block.pop_back();
+  Print(Block);
+}
+
+std::string FirstLine(const std::wstring& File) {
+  const std::string Bytes = ReadBytes(File);
+  const std::string Line = Bytes.substr(0, Bytes.find("\r\n"));
+  const int Size =
+      MultiByteToWideChar(CP_ACP, 0, Line.data(), static_cast<int>(Line.size()), nullptr, 0);
+  std::wstring Text(static_cast<size_t>(Size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, Line.data(), static_cast<int>(Line.size()), Text.data(), Size);
+  return ReadableTree(Utf8(Text));
+}
+
+} // namespace
+
+MARIGOLD_HOST_SCENARIO("demo-2-favourites", DemoFavourites) {
+  FavouritesStage Stage(Ctx, L"demo");
+  CreateDirectoryW(L"C:\\src", nullptr);
+  CreateDirectoryW(L"C:\\Work\\docs", nullptr);
+  for (const wchar_t* File : {L"C:\\Work\\minutes.txt", L"C:\\Work\\spec.txt", L"C:\\src\\main.c"})
+    if (!FileExistsW(File))
+      WriteBytes(File, "text\r\n");
+  Stage.WriteSettings(DemoSettings);
+  Stage.Window.Answers.FileName = u"C:\\src\\main.c";
+  Stage.Window.Answers.Selection = u"Init";
+  Stage.Window.Answers.CaretLine = 41;
+
+  Print("");
+  Print("The favourites menu. Settings file " + Utf8(Stage.SettingsFile()) + " (⇥ is a TAB):");
+  PrintBlock(Indented(ReadableTree(Utf8(std::wstring(DemoSettings))), "  | "));
+  Print("  (C:\\Work\\old\\report.txt does not exist; relative\\todo.txt is not an absolute path)");
+
+  // The menu at the mouse, with the submenus プロジェクト > 資料 opened for the screenshot.
+  {
+    MenuDriver Driver(Stage.Window);
+    Driver.Click(L"プロジェクト").Click(L"資料").Then([] {
+      RequestScreenshot(L"favourites-menu");
+    });
+    Driver.Click(L"Folder docs");
+    Stage.Run(Driver, {380, 160});
+    Print("OnCommand: the menu appeared at the mouse (" + std::to_string(Driver.CursorAtShow.x) +
+          ", " + std::to_string(Driver.CursorAtShow.y) + "), top-left corner of the popup at (" +
+          std::to_string(Driver.RootWindow.left) + ", " + std::to_string(Driver.RootWindow.top) +
+          "). The menu as Windows holds it (#id, grayed = missing, disabled = not openable):");
+    PrintBlock(Indented(ReadableTree(Driver.Tree), "  "));
+    const auto Launched = Stage.Launches(1);
+    Print("Chose プロジェクト > 資料 > Folder docs with the mouse; the editor was started with:");
+    Print("  " + (Launched.empty() ? std::string("(nothing)") : Launched.back()));
+    Check(Launched.size() == 1, "the folder opens in a new editor");
+  }
+
+  // A favourite with a line number.
+  {
+    MenuDriver Driver(Stage.Window);
+    Driver.Click(L"よく使う").Click(L"議事録 120行目");
+    Stage.Run(Driver, {380, 160});
+    const auto Launched = Stage.Launches(2);
+    Print("Chose よく使う > 議事録 120行目; the editor was started with:");
+    Print("  " + (Launched.size() < 2 ? std::string("(nothing)") : Launched.back()));
+    Check(Launched.size() == 2, "the favourite opens in a new editor");
+  }
+
+  // Registering the active file at the caret line, with the selection in its label.
+  {
+    MenuDriver Driver(Stage.Window);
+    Driver.Click(L"登録").Then([] { RequestScreenshot(L"favourites-register"); });
+    Driver.Click(L"行番号指定の登録");
+    Stage.Run(Driver, {380, 160});
+    Print("Active file C:\\src\\main.c, selection \"Init\", caret on line 42: chose 登録 > "
+          "行番号指定の登録. The settings file's new first line:");
+    Print("  " + FirstLine(Stage.SettingsFile()));
+    const std::string Bytes = ReadBytes(Stage.SettingsFile());
+    Print("  (" + std::to_string(Bytes.size()) + " bytes, ends without a line break: " +
+          (Bytes.size() >= 2 && Bytes.substr(Bytes.size() - 2) != "\r\n" ? "yes" : "no") + ")");
+  }
+}
