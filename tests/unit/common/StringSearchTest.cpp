@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace marigold;
+
 namespace {
 
 struct RegionCase {
