@@ -95,6 +95,8 @@ picture() {
   convert "$png" -crop "${w}x${h}+${x}+${y}" +repage "${draw[@]}" -strip "$out"
 }
 mkdir -p docs/images
+# The toolbar's star, as the DLL's own bitmap, doubled without smoothing.
+convert resources/Marigold.bmp -filter point -resize 200% -strip docs/images/star-icon.png
 for png in "$shots"/*.png; do
   [ -e "$png" ] || continue
   echo "screenshot: docs/images/${png##*/}"

@@ -87,3 +87,126 @@ MARIGOLD_HOST_SCENARIO("checker-tree", CheckerTree) {
     Check(Output.find(File + Line) != std::string::npos,
           std::string("the checker reports ") + Line);
 }
+
+namespace {
+
+// The text of the console the process is attached to, row after row, blanks at row ends cut.
+std::wstring ConsoleText() {
+  const HANDLE Output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                    nullptr);
+  std::wstring Text;
+  CONSOLE_SCREEN_BUFFER_INFO Info{};
+  if (Output != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(Output, &Info)) {
+    std::wstring Row(static_cast<size_t>(Info.dwSize.X), L' ');
+    for (SHORT Y = 0; Y <= Info.dwCursorPosition.Y; ++Y) {
+      DWORD Read = 0;
+      ReadConsoleOutputCharacterW(Output, Row.data(), static_cast<DWORD>(Row.size()), {0, Y},
+                                  &Read);
+      const std::wstring Line = Row.substr(0, Read);
+      Text += Line.substr(0, Line.find_last_not_of(L' ') + 1) + L"\n";
+    }
+  }
+  if (Output != INVALID_HANDLE_VALUE)
+    CloseHandle(Output);
+  return Text;
+}
+
+void PressKey() {
+  const HANDLE Input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                   nullptr);
+  INPUT_RECORD Keys[2]{};
+  for (int I = 0; I < 2; ++I) {
+    Keys[I].EventType = KEY_EVENT;
+    Keys[I].Event.KeyEvent.bKeyDown = I == 0;
+    Keys[I].Event.KeyEvent.wRepeatCount = 1;
+    Keys[I].Event.KeyEvent.wVirtualKeyCode = VK_SPACE;
+    Keys[I].Event.KeyEvent.uChar.UnicodeChar = L' ';
+  }
+  DWORD Written = 0;
+  Check(Input != INVALID_HANDLE_VALUE && WriteConsoleInputW(Input, Keys, 2, &Written),
+        "a key reaches the checker's console");
+  if (Input != INVALID_HANDLE_VALUE)
+    CloseHandle(Input);
+}
+
+} // namespace
+
+// The checker as Explorer starts it: a console of its own, for a file dropped on it or, with no
+// file, for the settings file beside it. The report stays on screen until a key is pressed.
+MARIGOLD_HOST_SCENARIO("checker-window", CheckerWindow) {
+  FavouritesStage Stage(Ctx, L"checker-window");
+  const std::wstring Own = OwnExecutable();
+  const std::wstring Checker = Stage.Folder() + L"\\marigold-check.exe";
+  Check(CopyFileW((Own.substr(0, Own.rfind(L'\\') + 1) + L"marigold-check.exe").c_str(),
+                  Checker.c_str(), FALSE),
+        "the checker is copied beside the stage");
+  CreateDirectoryW((Stage.Folder() + L"\\PlugIns").c_str(), nullptr);
+  Stage.WriteSettings(L"Dropped\tC:\\MgE2E\\checker-window\\gone.txt\r\n");
+  WriteBytes(Stage.Folder() + L"\\PlugIns\\Marigolds_Setting.txt",
+             "Beside\tC:\\MgE2E\\checker-window\\gone.txt\r\n");
+  const struct {
+    const wchar_t* How;
+    std::wstring Arguments;
+    const wchar_t* Shown; // what the report's menu shows
+  } Starts[] = {{L"a file dropped on it", L" \"" + Stage.SettingsFile() + L"\"", L"Dropped #1"},
+                {L"a double-click", L"", L"Beside #1"}};
+  // The standard handles are the test log's: attaching to another console must not take them.
+  const HANDLE Saved[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                          GetStdHandle(STD_ERROR_HANDLE)};
+  const auto Detach = [&Saved] {
+    FreeConsole();
+    SetStdHandle(STD_INPUT_HANDLE, Saved[0]);
+    SetStdHandle(STD_OUTPUT_HANDLE, Saved[1]);
+    SetStdHandle(STD_ERROR_HANDLE, Saved[2]);
+  };
+  for (const auto& S : Starts) {
+    const std::string How = Utf8(S.How);
+    std::wstring CommandLine = L"\"" + Checker + L"\" --lang en" + S.Arguments;
+    STARTUPINFOW Startup{};
+    Startup.cb = sizeof Startup;
+    Startup.dwFlags = STARTF_USESHOWWINDOW;
+    Startup.wShowWindow = SW_SHOWMINNOACTIVE;
+    PROCESS_INFORMATION Process{};
+    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                        nullptr, Stage.Folder().c_str(), &Startup, &Process)) {
+      Check(false, How + ": the checker starts");
+      continue;
+    }
+    std::wstring Screen;
+    bool Waiting = false;
+    for (int Try = 0; Try < 200 && !Waiting; ++Try) {
+      Sleep(50);
+      if (WaitForSingleObject(Process.hProcess, 0) == WAIT_OBJECT_0)
+        break;
+      Detach();
+      if (AttachConsole(Process.dwProcessId)) {
+        Screen = ConsoleText();
+        Waiting = Screen.find(L"Press any key to close this window.") != std::wstring::npos;
+        if (Waiting) {
+          // Still there a while after its report: it waits for the key, not for time.
+          Sleep(500);
+          Check(WaitForSingleObject(Process.hProcess, 0) == WAIT_TIMEOUT,
+                How + ": the window stays open after the report");
+          PressKey();
+        }
+      }
+      Detach();
+    }
+    Print(How + ", the checker's window:\n" + Utf8(Screen));
+    Check(Waiting, How + ": the report ends with the prompt for a key");
+    Check(Screen.find(S.Shown) != std::wstring::npos, How + ": the right file is checked");
+    Check(Screen.find(L"gone.txt does not exist") != std::wstring::npos,
+          How + ": the report is on screen");
+    const bool Ended = WaitForSingleObject(Process.hProcess, 10000) == WAIT_OBJECT_0;
+    Check(Ended, How + ": a key closes the window");
+    if (!Ended)
+      TerminateProcess(Process.hProcess, 9);
+    DWORD ExitCode = 0;
+    GetExitCodeProcess(Process.hProcess, &ExitCode);
+    CheckEqual(ExitCode, DWORD{1}, How + ": the exit status is the report's");
+    CloseHandle(Process.hProcess);
+    CloseHandle(Process.hThread);
+  }
+}

@@ -41,6 +41,7 @@ enum class Problem : uint8_t {
   CommentLine,         // {0} the first character
   QuotedPath,          // {0} path
   FullWidthSpace,      // {0} path, {1} the text before its first full-width space
+  FullWidthSpaceOption, // as FullWidthSpace, where an option follows the full-width space
   FullWidthSpaceFirst, // {0} path
   FullWidthIndent,     // {0} the level the line stays at
   TrailingBackslash,   // {0} path, {1} the caption
@@ -92,7 +93,7 @@ struct Report {
 enum class Language : uint8_t { English, Japanese };
 
 // One text of the tool in both languages. {0}, {1}, ... are a diagnostic's arguments; {c}, {e},
-// {n}, {r}, {s} are filled with other texts of the same language.
+// {f}, {n}, {r}, {s} are filled with other texts of the same language.
 struct Message {
   std::string_view Key;    // a problem's name in the JSON report, or the text's own name
   std::string_view Fields; // a problem's JSON names for {0}, {1}, ..., separated by blanks
@@ -121,6 +122,7 @@ enum class Text : uint8_t {
   SecondFile,
   CannotRead,
   NoFileGiven,
+  PressAKey,
   // Parts of other texts.
   EffectDisabled,
   EffectGrayed,
@@ -131,14 +133,22 @@ enum class Text : uint8_t {
   ListSeparator,
   OneSubmenu,
   Submenus,
-  AbsoluteForm,
-  RuleInvalidCharacter, // then one for each later PathRule, in order
+  RuleInvalidCharacter, // then one for each later PathRule, in order, and RuleSlash
   RuleEmpty,
   RuleSingleLeadingBackslash,
   RuleEmptyComponent,
   RuleDotsInside,
   RuleLeadingDot,
   RuleMisplacedColon,
+  RuleSlash,
+  FixInvalidCharacter, // the fix for each rule, in the same order
+  FixEmpty,
+  FixSingleLeadingBackslash,
+  FixEmptyComponent,
+  FixDotsInside,
+  FixLeadingDot,
+  FixMisplacedColon,
+  FixSlash,
   Count // the number of texts
 };
 
