@@ -92,9 +92,9 @@ namespace {
 
 // The text of the console the process is attached to, row after row, blanks at row ends cut.
 std::wstring ConsoleText() {
-  const HANDLE Output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr);
+  const HANDLE Output =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   std::wstring Text;
   CONSOLE_SCREEN_BUFFER_INFO Info{};
   if (Output != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(Output, &Info)) {
@@ -113,9 +113,9 @@ std::wstring ConsoleText() {
 }
 
 void PressKey() {
-  const HANDLE Input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                   nullptr);
+  const HANDLE Input =
+      CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   INPUT_RECORD Keys[2]{};
   for (int I = 0; I < 2; ++I) {
     Keys[I].EventType = KEY_EVENT;

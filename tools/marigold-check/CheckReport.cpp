@@ -332,10 +332,11 @@ private:
     if (const size_t At = Written.find(FullWidthSpace); At == 0) {
       return Named(Problem::FullWidthSpaceFirst, {Written});
     } else if (At != std::u16string::npos) {
-      // Before an option it stands for a half-width space; anywhere else for the caption's TAB.
+      // Between a caption and a path it stands for the TAB; anywhere else (before an option, at
+      // the end) for a half-width space.
       const size_t Next = Written.find_first_not_of(u"\u3000 ", At);
-      const bool Option = Next != std::u16string::npos && Written[Next] == u'/';
-      return Named(Option ? Problem::FullWidthSpaceOption : Problem::FullWidthSpace,
+      const bool Caption = Unlabelled && Next != std::u16string::npos && Written[Next] != u'/';
+      return Named(Caption ? Problem::FullWidthSpace : Problem::FullWidthSpaceOption,
                    {Written, Written.substr(0, At)});
     }
     if (E.Line.UnsetNames.empty())

@@ -19,36 +19,36 @@ enum class Severity : uint8_t { Warning, Note };
 
 // Each problem's words and JSON fields are its row of the problem table (CheckText.cpp).
 enum class Problem : uint8_t {
-  Missing,             // {0} path
-  Relative,            // {0} path, {1} the absolute path from the file's folder (may be empty)
-  InvalidPath,         // {0} path; the rule it breaks is Diagnostic::Rule
-  TooManyFields,       // {0} number of fields
-  IgnoredJump,         // {0} depth, {1} the most allowed, {2} levels too deep
-  IgnoredJumpHides,    // as IgnoredJump; the submenus lost with it are Diagnostic::Hidden
-  IgnoredBeforeTop,    // {0} depth
-  HeaderNeverClosed,   // {0} the header's caption
-  NotShown,            // the entry lies in a submenu that is never attached
-  HeaderWithTarget,    // {0} the target that makes no entry
-  EmptyLine,           //
-  EmptyHeader,         //
-  Duplicate,           // {0} the earlier line's number
-  Unanswered,          // {0} path, {1} the deadline in ms
-  Encoding,            // {0} the encoding's name
-  LooksLikeUtf8,       // {0} the first line that is not UTF-8
-  LooksLikeUtf16,      // {0} "LE" or "BE"
-  UnstorableBytes,     // {0} the encoding's name
-  JoinedLine,          // {0} the encoding's name, {1} the line read as part of this one
-  CommentLine,         // {0} the first character
-  QuotedPath,          // {0} path
-  FullWidthSpace,      // {0} path, {1} the text before its first full-width space
+  Missing,              // {0} path
+  Relative,             // {0} path, {1} the absolute path from the file's folder (may be empty)
+  InvalidPath,          // {0} path; the rule it breaks is Diagnostic::Rule
+  TooManyFields,        // {0} number of fields
+  IgnoredJump,          // {0} depth, {1} the most allowed, {2} levels too deep
+  IgnoredJumpHides,     // as IgnoredJump; the submenus lost with it are Diagnostic::Hidden
+  IgnoredBeforeTop,     // {0} depth
+  HeaderNeverClosed,    // {0} the header's caption
+  NotShown,             // the entry lies in a submenu that is never attached
+  HeaderWithTarget,     // {0} the target that makes no entry
+  EmptyLine,            //
+  EmptyHeader,          //
+  Duplicate,            // {0} the earlier line's number
+  Unanswered,           // {0} path, {1} the deadline in ms
+  Encoding,             // {0} the encoding's name
+  LooksLikeUtf8,        // {0} the first line that is not UTF-8
+  LooksLikeUtf16,       // {0} "LE" or "BE"
+  UnstorableBytes,      // {0} the encoding's name
+  JoinedLine,           // {0} the encoding's name, {1} the line read as part of this one
+  CommentLine,          // {0} the first character
+  QuotedPath,           // {0} path
+  FullWidthSpace,       // {0} path, {1} the text before its first full-width space
   FullWidthSpaceOption, // as FullWidthSpace, where an option follows the full-width space
-  FullWidthSpaceFirst, // {0} path
-  FullWidthIndent,     // {0} the level the line stays at
-  TrailingBackslash,   // {0} path, {1} the caption
-  RootWithoutCaption,  // {0} path, {1} the caption
-  Expanded,            // {0} path, {1} the path with its environment variables put in
-  UnsetVariable,       // {0} "%NAME%"
-  Count                // the number of problems
+  FullWidthSpaceFirst,  // {0} path
+  FullWidthIndent,      // {0} the level the line stays at
+  TrailingBackslash,    // {0} path, {1} the caption
+  RootWithoutCaption,   // {0} path, {1} the caption
+  Expanded,             // {0} path, {1} the path with its environment variables put in
+  UnsetVariable,        // {0} "%NAME%"
+  Count                 // the number of problems
 };
 
 // What a line's problem does to its entry, as the message says it.

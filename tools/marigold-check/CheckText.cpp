@@ -36,10 +36,10 @@ constexpr Row<Problem> Problems[] = {
      u"変わったり移動したりしていないか、共有フォルダーにつながっているかを確かめてください。"
      u"要らなくなったお気に入りなら、行を削除してください"},
     {Problem::Relative, "relative", "path absolute",
-     u"{0} is a relative path: the entry is disabled, as only a path from a drive (C:\...) or a "
-     u"share (\\server\share\...) opens; write the whole path from the drive",
-     u"{0} は相対パスのため、項目は無効になります。パスは C:\… のようにドライブ名から "
-     u"(共有フォルダーなら \\サーバー名\共有名\… の形で) 書いてください"},
+     u"{0} is a relative path: the entry is disabled, as only a path from a drive (C:\\...) or a "
+     u"share (\\\\server\\share\\...) opens; write the whole path from the drive",
+     u"{0} は相対パスのため、項目は無効になります。パスは C:\\… のようにドライブ名から "
+     u"(共有フォルダーなら \\\\サーバー名\\共有名\\… の形で) 書いてください"},
     {Problem::InvalidPath, "invalid-path", "path",
      u"the path \"{0}\" is not valid, as {r}: the entry is disabled; {f}",
      u"パス「{0}」は{r}ため、項目は無効になります。{f}"},
@@ -362,10 +362,10 @@ std::u16string DiagnosticMessage(const Diagnostic& D, Language Lang) {
   if (D.Rule != PathRule::None) {
     // A slash is the one character that breaks a path people mean as written: it has a fix of
     // its own.
-    const size_t Rule = D.Rule == PathRule::InvalidCharacter && Arg(0).find(u'/') != Arg(0).npos
-                            ? static_cast<size_t>(Text::RuleSlash)
-                            : static_cast<size_t>(Text::RuleInvalidCharacter) +
-                                  static_cast<size_t>(D.Rule) - 1;
+    const size_t Rule =
+        D.Rule == PathRule::InvalidCharacter && Arg(0).find(u'/') != Arg(0).npos
+            ? static_cast<size_t>(Text::RuleSlash)
+            : static_cast<size_t>(Text::RuleInvalidCharacter) + static_cast<size_t>(D.Rule) - 1;
     const size_t Rules = static_cast<size_t>(Text::FixInvalidCharacter) -
                          static_cast<size_t>(Text::RuleInvalidCharacter);
     Named[u'r'] = Say(static_cast<Text>(Rule), Lang);

@@ -202,7 +202,8 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
        "に置き換えてください"},
       {"メモ\u3000C:\\Work\\notes.txt",
        "メモ\u3000C:\\Work\\notes.txt has a full-width space after \"メモ\", so it is not split "
-       "into a caption and a path: the entry is disabled; to make \"メモ\" the caption, put one TAB "
+       "into a caption and a path: the entry is disabled; to make \"メモ\" the caption, put one "
+       "TAB "
        "in place of the full-width space",
        "メモ\u3000C:\\Work\\notes.txt は「メモ」の後ろが全角スペースのため、表示名とパスに"
        "分かれません。項目は無効になります。「メモ」を表示名にするには、全角スペースを TAB 1 つに"
@@ -211,7 +212,8 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
        "\"C:\\Work\\notes.txt\" is enclosed in double quotes (as Explorer's \"Copy as path\" "
        "copies it), and a path cannot hold them: the entry is disabled; remove the double quotes",
        "\"C:\\Work\\notes.txt\" は、エクスプローラーの「パスのコピー」(Windows 11 では"
-       "「パスとしてコピー」) でコピーしたときのように \" で囲まれています。パスに \" は使えません。"
+       "「パスとしてコピー」) でコピーしたときのように \" で囲まれています。パスに \" "
+       "は使えません。"
        "項目は無効になります。\" を取り除いてください"},
       {"notes.txt",
        "notes.txt is a relative path: the entry is disabled, as only a path from a drive (C:\\...) "
@@ -284,8 +286,8 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
        "it as UTF-8",
        "このファイルは UTF-8 ですが、2 行目に UTF-8 として読めないバイトがあるため、プラグインは"
        "ファイル全体をシフト JIS (ANSI) として読み、日本語が文字化けします。エディターで文字コード"
-       "を UTF-8 に指定して開き (シフト JIS ではなく)、2 行目のその文字を直してから UTF-8 で保存"
-       "してください"},
+       "を UTF-8 に指定してファイルを開き直し、2 行目のその文字を直してから、UTF-8 で保存して"
+       "ください"},
   };
   for (const auto& C : Cases) {
     const Report R = Check(C.Bytes);
