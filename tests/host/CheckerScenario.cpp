@@ -131,6 +131,62 @@ void PressKey() {
     CloseHandle(Input);
 }
 
+// How the checker's own window went: its text while it waited for a key (empty when it never
+// did), whether it stayed open without one, and its exit status once a key closed it.
+struct OwnWindowRun {
+  std::wstring Screen;
+  bool Waited = false, StayedOpen = false, Closed = false;
+  DWORD ExitCode = 999;
+};
+
+// Starts CommandLine in a console of its own, as Explorer does. The test reads that console by
+// attaching to it, and an attached process is one more in the console's list: it first lets the
+// checker start for FirstLook ms, so that the checker counts its console's processes alone.
+OwnWindowRun RunInOwnWindow(std::wstring CommandLine, const std::wstring& Folder, DWORD FirstLook) {
+  OwnWindowRun Run;
+  STARTUPINFOW Startup{};
+  Startup.cb = sizeof Startup;
+  Startup.dwFlags = STARTF_USESHOWWINDOW;
+  Startup.wShowWindow = SW_SHOWMINNOACTIVE;
+  PROCESS_INFORMATION Process{};
+  if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
+                      nullptr, Folder.c_str(), &Startup, &Process))
+    return Run;
+  // The standard handles are the test log's: attaching to another console must not take them.
+  const HANDLE Saved[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
+                          GetStdHandle(STD_ERROR_HANDLE)};
+  const auto Detach = [&Saved] {
+    FreeConsole();
+    SetStdHandle(STD_INPUT_HANDLE, Saved[0]);
+    SetStdHandle(STD_OUTPUT_HANDLE, Saved[1]);
+    SetStdHandle(STD_ERROR_HANDLE, Saved[2]);
+  };
+  Sleep(FirstLook);
+  for (int Try = 0; Try < 200 && !Run.Waited; ++Try, Sleep(50)) {
+    if (WaitForSingleObject(Process.hProcess, 0) == WAIT_OBJECT_0)
+      break;
+    Detach();
+    if (AttachConsole(Process.dwProcessId)) {
+      Run.Screen = ConsoleText();
+      Run.Waited = Run.Screen.find(L"Press any key to close this window.") != std::wstring::npos;
+      if (Run.Waited) {
+        // Still there a while after its report: it waits for the key, not for time.
+        Sleep(500);
+        Run.StayedOpen = WaitForSingleObject(Process.hProcess, 0) == WAIT_TIMEOUT;
+        PressKey();
+      }
+    }
+    Detach();
+  }
+  Run.Closed = WaitForSingleObject(Process.hProcess, 10000) == WAIT_OBJECT_0;
+  if (!Run.Closed)
+    TerminateProcess(Process.hProcess, 9);
+  GetExitCodeProcess(Process.hProcess, &Run.ExitCode);
+  CloseHandle(Process.hProcess);
+  CloseHandle(Process.hThread);
+  return Run;
+}
+
 } // namespace
 
 // The checker as Explorer starts it: a console of its own, for a file dropped on it or, with no
@@ -152,61 +208,23 @@ MARIGOLD_HOST_SCENARIO("checker-window", CheckerWindow) {
     const wchar_t* Shown; // what the report's menu shows
   } Starts[] = {{L"a file dropped on it", L" \"" + Stage.SettingsFile() + L"\"", L"Dropped #1"},
                 {L"a double-click", L"", L"Beside #1"}};
-  // The standard handles are the test log's: attaching to another console must not take them.
-  const HANDLE Saved[] = {GetStdHandle(STD_INPUT_HANDLE), GetStdHandle(STD_OUTPUT_HANDLE),
-                          GetStdHandle(STD_ERROR_HANDLE)};
-  const auto Detach = [&Saved] {
-    FreeConsole();
-    SetStdHandle(STD_INPUT_HANDLE, Saved[0]);
-    SetStdHandle(STD_OUTPUT_HANDLE, Saved[1]);
-    SetStdHandle(STD_ERROR_HANDLE, Saved[2]);
-  };
   for (const auto& S : Starts) {
     const std::string How = Utf8(S.How);
-    std::wstring CommandLine = L"\"" + Checker + L"\" --lang en" + S.Arguments;
-    STARTUPINFOW Startup{};
-    Startup.cb = sizeof Startup;
-    Startup.dwFlags = STARTF_USESHOWWINDOW;
-    Startup.wShowWindow = SW_SHOWMINNOACTIVE;
-    PROCESS_INFORMATION Process{};
-    if (!CreateProcessW(nullptr, CommandLine.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE,
-                        nullptr, Stage.Folder().c_str(), &Startup, &Process)) {
-      Check(false, How + ": the checker starts");
-      continue;
-    }
-    std::wstring Screen;
-    bool Waiting = false;
-    for (int Try = 0; Try < 200 && !Waiting; ++Try) {
-      Sleep(50);
-      if (WaitForSingleObject(Process.hProcess, 0) == WAIT_OBJECT_0)
+    OwnWindowRun Run;
+    // A slow start may still be counting its console's processes at the first look: look later.
+    for (const DWORD FirstLook : {300, 1500, 5000}) {
+      Run = RunInOwnWindow(L"\"" + Checker + L"\" --lang en" + S.Arguments, Stage.Folder(),
+                           FirstLook);
+      if (Run.Waited)
         break;
-      Detach();
-      if (AttachConsole(Process.dwProcessId)) {
-        Screen = ConsoleText();
-        Waiting = Screen.find(L"Press any key to close this window.") != std::wstring::npos;
-        if (Waiting) {
-          // Still there a while after its report: it waits for the key, not for time.
-          Sleep(500);
-          Check(WaitForSingleObject(Process.hProcess, 0) == WAIT_TIMEOUT,
-                How + ": the window stays open after the report");
-          PressKey();
-        }
-      }
-      Detach();
     }
-    Print(How + ", the checker's window:\n" + Utf8(Screen));
-    Check(Waiting, How + ": the report ends with the prompt for a key");
-    Check(Screen.find(S.Shown) != std::wstring::npos, How + ": the right file is checked");
-    Check(Screen.find(L"gone.txt does not exist") != std::wstring::npos,
+    Print(How + ", the checker's window:\n" + Utf8(Run.Screen));
+    Check(Run.Waited, How + ": the report ends with the prompt for a key");
+    Check(Run.StayedOpen, How + ": the window stays open after the report");
+    Check(Run.Screen.find(S.Shown) != std::wstring::npos, How + ": the right file is checked");
+    Check(Run.Screen.find(L"gone.txt does not exist") != std::wstring::npos,
           How + ": the report is on screen");
-    const bool Ended = WaitForSingleObject(Process.hProcess, 10000) == WAIT_OBJECT_0;
-    Check(Ended, How + ": a key closes the window");
-    if (!Ended)
-      TerminateProcess(Process.hProcess, 9);
-    DWORD ExitCode = 0;
-    GetExitCodeProcess(Process.hProcess, &ExitCode);
-    CheckEqual(ExitCode, DWORD{1}, How + ": the exit status is the report's");
-    CloseHandle(Process.hProcess);
-    CloseHandle(Process.hThread);
+    Check(Run.Closed, How + ": a key closes the window");
+    CheckEqual(Run.ExitCode, DWORD{1}, How + ": the exit status is the report's");
   }
 }
