@@ -52,7 +52,7 @@ FONTS = {
 }
 MEASURE = {"ja": "42em", "en": "46em"}
 JAPANESE = "\u3000-\u30ff\u4e00-\u9fff\uff00-\uffef"
-JOINED = re.compile(f"(?<=[{JAPANESE}])\n(?=[{JAPANESE}])")
+JOINED = re.compile(f"(?<=[{JAPANESE}])\n *(?=[{JAPANESE}])")
 
 
 def github_slug(text, separator):

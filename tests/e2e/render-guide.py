@@ -5,7 +5,7 @@ usage: render-guide.py PAGE.html SCREENSHOT.png
 
 Fails when a picture does not load, a link to a place inside the zip leads nowhere (a missing
 file, or an anchor no heading has), or the page is wider than a window 1024 pixels wide. Keeps a
-screenshot of the page's top at SCREENSHOT.png for review.
+screenshot of the whole page at SCREENSHOT.png for review.
 """
 import html
 import json
@@ -34,6 +34,7 @@ window.addEventListener("load", () => {
     }
   }
   found.width = Math.max(document.documentElement.scrollWidth, document.body.scrollWidth);
+  found.height = document.documentElement.scrollHeight;
   const out = document.createElement("pre");
   out.id = "render-probe";
   out.textContent = JSON.stringify(found);
@@ -90,7 +91,9 @@ def main():
             problems.append(f"the page is {result['width']} pixels wide, wider than a "
                             f"{WIDTH}-pixel window")
         os.makedirs(os.path.dirname(screenshot), exist_ok=True)
-        shot = chromium(profile, f"--window-size={WIDTH},1400", "--screenshot=" + screenshot,
+        # The whole page, as far as a screenshot can reach.
+        height = min(max(result["height"], 800), 16000)
+        shot = chromium(profile, f"--window-size={WIDTH},{height}", "--screenshot=" + screenshot,
                         "file://" + urllib.parse.quote(page))
         if not os.path.isfile(screenshot):
             problems.append(f"no screenshot (exit {shot.returncode}): {shot.stderr[-500:]}")
