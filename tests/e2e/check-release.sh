@@ -47,6 +47,7 @@ SHA256SUMS
 THIRD-PARTY-NOTICES.txt
 guide/guide.en.html
 guide/guide.ja.html
+guide/images/favourites-menu.en.png
 guide/images/favourites-menu.png
 guide/images/favourites-register.png
 guide/images/star-icon.png
