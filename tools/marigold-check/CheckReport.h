@@ -115,7 +115,7 @@ enum class Text : uint8_t {
   Warnings,
   OneNote,
   Notes,
-  Because,
+  Because, // after the message in English, before it in Japanese
   Usage,
   UnknownOption,
   LanguageValue,

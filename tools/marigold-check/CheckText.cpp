@@ -52,17 +52,17 @@ constexpr Row<Problem> Problems[] = {
     {Problem::IgnoredJump, "ignored-jump", "depth allowed excess",
      u"ignored: indented {0} levels deep, where {1} is the most allowed (one more than the line "
      u"before); remove {n} of indentation",
-     u"無視されます: 字下げが {0} 段ありますが、ここでは {1} 段 (前の行より 1 段深い) までです。"
-     u"字下げを {n}減らしてください"},
+     u"字下げが {0} 段ありますが、ここでは {1} 段 (前の行より 1 段深い) までなので、この行は"
+     u"無視されます。字下げを {n}減らしてください"},
     {Problem::IgnoredJumpHides, "ignored-jump-hides", "depth allowed excess",
      u"ignored: indented {0} levels deep, where {1} is the most allowed (one more than the line "
      u"before), and with it the menu loses {s}; remove {n} of indentation",
-     u"無視されます: 字下げが {0} 段ありますが、ここでは {1} 段 (前の行より 1 段深い) までです。"
-     u"このため{s}もメニューから消えます。字下げを {n}減らしてください"},
+     u"字下げが {0} 段ありますが、ここでは {1} 段 (前の行より 1 段深い) までなので、この行は"
+     u"無視され、{s}もメニューから消えます。字下げを {n}減らしてください"},
     {Problem::IgnoredBeforeTop, "ignored-before-top", "depth",
      u"ignored: the line is indented, but comes before the first line without indentation; remove "
      u"its indentation",
-     u"無視されます: 字下げのない最初の行より前にある、字下げされた行です。"
+     u"字下げのない最初の行より前にある、字下げされた行なので、無視されます。"
      u"字下げをなくしてください"},
     {Problem::HeaderNeverClosed, "header-never-closed", "caption",
      u"the submenu \"{0}\" does not appear in the menu",
@@ -185,7 +185,7 @@ constexpr Row<Text> Texts[] = {
     {Text::Warnings, "warnings", "", u"{0} warnings", u"警告 {0} 件"},
     {Text::OneNote, "one-note", "", u"1 note", u"注記 1 件"},
     {Text::Notes, "notes", "", u"{0} notes", u"注記 {0} 件"},
-    {Text::Because, "because", "", u" (because of line {0})", u" ({0} 行目が原因です)"},
+    {Text::Because, "because", "", u" (because of line {0})", u"{0} 行目が原因で、"},
     {Text::Usage, "usage", "",
      u"usage: marigold-check [FILE] [--json] [--lang ja|en]\n"
      u"       marigold-check --help | --version\n"
@@ -203,7 +203,8 @@ constexpr Row<Text> Texts[] = {
      u"        marigold-check --help | --version\n"
      u"設定ファイルからプラグインが作るお気に入りのメニューを表示し、普通の項目にならない行には"
      u"その理由を示します。\n"
-     u"  ファイル      調べる設定ファイル。省略すると、このプログラムのフォルダーでプラグインが使う"
+     u"  ファイル      "
+     u"点検する設定ファイル。省略すると、このプログラムのフォルダーでプラグインが使う"
      u"設定ファイル\n"
      u"  --json        結果を 1 つの JSON 文書として出力します\n"
      u"  --lang ja|en  表示する言語 (--lang=ja とも書けます)。省略すると Windows の表示言語に"
@@ -377,8 +378,10 @@ std::u16string DiagnosticMessage(const Diagnostic& D, Language Lang) {
                 Say(Text::Quoted, Lang, {Caption});
   Named[u's'] = Say(D.Hidden.size() == 1 ? Text::OneSubmenu : Text::Submenus, Lang, {Submenus});
   std::u16string Out = Fill(Pick(Words(D.Kind), Lang), D.Args, Named);
+  // Japanese names the cause first and ends on what happens.
   if (D.Because != 0)
-    Out += Say(Text::Because, Lang, {Decimal(D.Because)});
+    Out = Lang == Language::Japanese ? Say(Text::Because, Lang, {Decimal(D.Because)}) + Out
+                                     : Out + Say(Text::Because, Lang, {Decimal(D.Because)});
   return Out;
 }
 

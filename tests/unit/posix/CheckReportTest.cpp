@@ -190,9 +190,8 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
        "before), and with it the menu loses the submenu \"A\" with all its entries; remove 2 "
        "levels "
        "of indentation",
-       "無視されます: 字下げが 3 段ありますが、ここでは 1 段 (前の行より 1 段深い) までです。"
-       "このためサブメニュー「A」とその中の項目もメニューから消えます。字下げを 2 "
-       "段減らしてください"},
+       "字下げが 3 段ありますが、ここでは 1 段 (前の行より 1 段深い) までなので、この行は無視され、"
+       "サブメニュー「A」とその中の項目もメニューから消えます。字下げを 2 段減らしてください"},
       {"C:\\Work\\notes.txt\u3000/l 120",
        "C:\\Work\\notes.txt\u3000/l 120 has a full-width space after \"C:\\Work\\notes.txt\": the "
        "entry is disabled; type a half-width space there instead (an option such as /l 120 needs "
@@ -258,7 +257,7 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
       {"\t\u3000C:\\Work",
        "ignored: the line is indented, but comes before the first line without indentation; remove "
        "its indentation",
-       "無視されます: 字下げのない最初の行より前にある、字下げされた行です。"
+       "字下げのない最初の行より前にある、字下げされた行なので、無視されます。"
        "字下げをなくしてください"},
       {"\u3000C:\\Work",
        "the line is indented with a full-width space, which is no indentation (only TABs are): the "
@@ -358,6 +357,9 @@ TEST_F(FavouritesTest, CheckTextAndJsonForms) {
             "3 warnings, 1 note\n");
   const std::string Japanese = FormatText(R, u"s.txt", Language::Japanese);
   EXPECT_THAT(Japanese, ::testing::HasSubstr("  notes.txt #3 無効\n(#N: N 行目"));
+  EXPECT_THAT(Japanese, ::testing::HasSubstr(
+                            "s.txt:1: warning: 2 行目が原因で、サブメニュー「A」はメニューに表示"
+                            "されません\n"));
   EXPECT_THAT(Japanese, ::testing::EndsWith("警告 3 件、注記 1 件\n"));
   const std::string Json = FormatJson(R, u"s.txt", Language::English);
   EXPECT_THAT(Json, ::testing::StartsWith(
