@@ -29,6 +29,15 @@ std::vector<std::u16string> ProgramArguments(int argc, char** argv);
 // (WriteConsoleW); a file or pipe gets the UTF-8 bytes.
 void WriteStandard(std::string_view Utf8, bool ToErrors = false);
 
+// The program's console is its own: no other process is attached to it, as when Explorer starts
+// the program (a double-click, or a file dropped on it) and the window closes when it ends.
+// Windows: GetConsoleProcessList; elsewhere false.
+bool ConsoleIsOwnWindow();
+
+// Shows Prompt and waits until a key is pressed in the program's console. Windows: the console's
+// input; elsewhere, or without a console, returns at once.
+void WaitForKey(std::string_view PromptUtf8);
+
 // The user's interface language is Japanese: GetUserDefaultUILanguage on Windows, the
 // environment's LANG elsewhere ("ja" or "ja_JP.UTF-8" are).
 bool UserLanguageIsJapanese();

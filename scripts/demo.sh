@@ -73,11 +73,12 @@ MARIGOLD_PLUGIN_DLL=$plugin MARIGOLD_SHIPPED_DLL=$shipped MARIGOLD_SCREENSHOT_DI
   cmake/wine-run.sh "$editor" demo || status=$?
 kill "$watcher" 2>/dev/null || true
 rm -f "$shots"/*.done
-# The user guide shows these very pictures: the editor window and its open menus, cut out of the
+# The user guides show these very pictures: the open menus with a small margin, cut out of the
 # screen by <name>.geometry ("crop W H X Y"), each disabled entry framed with a note, since Windows
 # draws it like an enabled one ("mark LEFT TOP RIGHT BOTTOM POPUP-BOTTOM", screen coordinates).
+# The note is in the guide's language: NOTE.
 picture() {
-  local png=$1 out=$2 geometry=${1%.png}.geometry
+  local png=$1 out=$2 note=$3 geometry=${1%.png}.geometry
   local w h x y l t r b below
   local -a draw=()
   [ -e "$geometry" ] || {
@@ -89,16 +90,24 @@ picture() {
     draw+=(-fill none -stroke '#d00000' -strokewidth 2
       -draw "rectangle $((l - x - 2)),$((t - y - 1)) $((r - x + 1)),$((b - y))"
       -stroke none -fill '#d00000' -font Noto-Sans-CJK-JP -pointsize 13 -gravity NorthEast
-      -annotate "+$((x + w - r))+$((below - y + 2))" '↑ 無効 (選べません) / disabled' -gravity NorthWest)
+      -annotate "+$((x + w - r))+$((below - y + 2))" "$note" -gravity NorthWest)
   done < <(grep '^mark' "$geometry")
   # No date chunks: an unchanged picture keeps its bytes.
   convert "$png" -crop "${w}x${h}+${x}+${y}" +repage "${draw[@]}" -strip "$out"
 }
 mkdir -p docs/images
+# The toolbar's star, as the DLL's own bitmap, doubled without smoothing.
+convert resources/Marigold.bmp -filter point -resize 200% -strip docs/images/star-icon.png
 for png in "$shots"/*.png; do
   [ -e "$png" ] || continue
   echo "screenshot: docs/images/${png##*/}"
-  picture "$png" "docs/images/${png##*/}"
+  picture "$png" "docs/images/${png##*/}" '↑ 無効 (選べません)'
+  # The English guide's own copy, where a note is drawn.
+  geometry=${png%.png}.geometry
+  if [ -e "$geometry" ] && grep -q '^mark' "$geometry"; then
+    echo "screenshot: docs/images/$(basename "$png" .png).en.png"
+    picture "$png" "docs/images/$(basename "$png" .png).en.png" '↑ disabled (cannot be chosen)'
+  fi
 done
 
 step "marigold-check on the guide's example, the demo's settings file before the registration (exit status 1: it warns)"

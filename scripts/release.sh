@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the release a Windows user downloads: the shipped DLL and the checker (win32 preset), the
-# readmes, the user guides with their pictures, an example settings file taken from the Japanese
+# readmes, the user guides as web pages (made from docs/guide.*.md) with their pictures, an example settings file taken from the Japanese
 # guide, the licenses and SHA256SUMS, packed into build/dist/Marigold-<version>.zip. The same
 # commit gives the same zip, byte for byte. The last line printed is the zip's path and SHA-256.
 set -euo pipefail
@@ -27,7 +27,9 @@ windows_text() { printf '\xef\xbb\xbf'; sed 's/$/\r/' "$1"; }
 cp build/win32/Marigold.dll build/win32/marigold-check.exe "$stage/"
 for language in ja en; do
   windows_text "build/win32/package/README.$language.txt" >"$stage/README.$language.txt"
-  cp "docs/guide.$language.md" "$stage/guide/"
+  # Debian's Python, whose Markdown library (python3-markdown) setup.sh installs.
+  /usr/bin/python3 packaging/guide-html.py "docs/guide.$language.md" "$language" \
+    "$stage/guide/guide.$language.html"
 done
 cp docs/images/*.png "$stage/guide/images/"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE"

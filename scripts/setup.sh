@@ -7,7 +7,7 @@ packages=(
   googletest libbenchmark-dev libabsl-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 xvfb x11-utils x11-apps imagemagick
-  fonts-noto-cjk python3 locales
+  fonts-noto-cjk python3 locales python3-markdown chromium
 )
 
 missing=()

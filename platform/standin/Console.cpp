@@ -34,6 +34,12 @@ void WriteStandard(std::string_view Utf8, bool ToErrors) {
   std::fflush(Stream);
 }
 
+bool ConsoleIsOwnWindow() {
+  return false;
+}
+
+void WaitForKey(std::string_view) {}
+
 bool UserLanguageIsJapanese() {
   const char* Lang = std::getenv("LANG");
   return Lang && std::string_view(Lang).starts_with("ja");

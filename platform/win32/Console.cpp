@@ -48,6 +48,29 @@ void WriteStandard(std::string_view Utf8, bool ToErrors) {
   (void)::WriteFile(Stream, Utf8.data(), static_cast<DWORD>(Utf8.size()), &Written, nullptr);
 }
 
+bool ConsoleIsOwnWindow() {
+  DWORD Processes[2] = {};
+  return ::GetConsoleProcessList(Processes, 2) == 1;
+}
+
+void WaitForKey(std::string_view PromptUtf8) {
+  const HANDLE Input = ::GetStdHandle(STD_INPUT_HANDLE);
+  DWORD Mode = 0;
+  if (Input == INVALID_HANDLE_VALUE || !Input || !::GetConsoleMode(Input, &Mode))
+    return;
+  // Keys pressed before the prompt showed are not the answer to it.
+  ::FlushConsoleInputBuffer(Input);
+  WriteStandard(PromptUtf8);
+  for (;;) {
+    INPUT_RECORD Record{};
+    DWORD Read = 0;
+    if (!::ReadConsoleInputW(Input, &Record, 1, &Read) || Read == 0)
+      return;
+    if (Record.EventType == KEY_EVENT && Record.Event.KeyEvent.bKeyDown)
+      return;
+  }
+}
+
 bool UserLanguageIsJapanese() {
   return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the release zip as a user gets it: its file list, its entries' dates and modes, the sums,
 # the DLL inside (byte for byte the shipped one, its exports and imports, its version block
-# against the zip's name), the Windows text files, the example settings file, the guides'
-# picture links, and no build path in the programs. Ends "check-release: N passed, M failed".
+# against the zip's name), the Windows text files, the example settings file, the guides as
+# headless Chromium shows them (pictures, links, width; screenshots in build/guide-check), and no
+# build path in the programs. Ends "check-release: N passed, M failed".
 # usage: check-release.sh <zip> <shipped dll> <objdump>
 set -u
 zip=$1 shipped=$2 objdump=$3
@@ -44,10 +45,12 @@ README.en.txt
 README.ja.txt
 SHA256SUMS
 THIRD-PARTY-NOTICES.txt
-guide/guide.en.md
-guide/guide.ja.md
+guide/guide.en.html
+guide/guide.ja.html
+guide/images/favourites-menu.en.png
 guide/images/favourites-menu.png
 guide/images/favourites-register.png
+guide/images/star-icon.png
 marigold-check.exe"
 # Names in the zip's own order, each with its mode and date: sorted, 0644, one date for all.
 entries() {
@@ -114,16 +117,11 @@ sample_ok() {
 }
 check "the example settings file is code page 932, CRLF, with TABs" sample_ok
 
-pictures_found() {
-  local guide link missing=0
-  for guide in "$dir"/guide/*.md; do
-    for link in $(grep -o '](images/[^)]*)' "$guide" | sed 's/^](//; s/)$//'); do
-      [ -f "$dir/guide/$link" ] || { echo "${guide##*/}: $link is missing"; missing=1; }
-    done
-  done
-  return $missing
-}
-check "every picture a guide shows is in the zip" pictures_found
+for language in ja en; do
+  check "guide.$language.html in Chromium: every picture loads, every link inside the zip leads to its place, no wider than 1024 px" \
+    python3 "$root/tests/e2e/render-guide.py" "$dir/guide/guide.$language.html" \
+    "$root/build/guide-check/guide.$language.png"
+done
 no_build_path() { ! grep -a -l -F -e "$root" -e /build/ "$dir/Marigold.dll" "$dir/marigold-check.exe"; }
 check "no build path inside the programs" no_build_path
 finish

@@ -77,15 +77,15 @@ std::string Numbers(std::initializer_list<LONG> Values) {
   return Out;
 }
 
-// A screenshot for the guide, with <Name>.geometry beside it for the demo script: "crop" the
-// editor window and every open popup, "mark" each disabled entry (drawn by Windows like an
-// enabled one) and the bottom of its popup, where the note goes.
-void Photograph(const EditorWindow& Editor, const std::wstring& Name) {
+// A screenshot for the guide, with <Name>.geometry beside it for the demo script: "crop" every
+// open popup with a small margin, "mark" each disabled entry (drawn by Windows like an enabled one)
+// and the bottom of its popup, where the note goes.
+void Photograph(const std::wstring& Name) {
   wchar_t Folder[MAX_PATH + 1] = {};
   if (!GetEnvironmentVariableW(L"MARIGOLD_SCREENSHOT_DIR", Folder, MAX_PATH))
     return;
   RECT Crop{};
-  GetWindowRect(Editor.Handle(), &Crop);
+  LONG NoteBottom = 0; // room for the note under a popup with a disabled entry
   std::string Geometry;
   for (const HWND Popup : OpenPopups()) {
     RECT Frame{};
@@ -96,11 +96,17 @@ void Photograph(const EditorWindow& Editor, const std::wstring& Name) {
       const UINT State = GetMenuState(Menu, static_cast<UINT>(I), MF_BYPOSITION);
       RECT Item{};
       if ((State & (MF_DISABLED | MF_GRAYED | MF_POPUP | MF_SEPARATOR)) == MF_DISABLED &&
-          GetMenuItemRect(nullptr, Menu, static_cast<UINT>(I), &Item))
+          GetMenuItemRect(nullptr, Menu, static_cast<UINT>(I), &Item)) {
+        NoteBottom = std::max(NoteBottom, Frame.bottom + 22);
         Geometry +=
             "mark" + Numbers({Item.left, Item.top, Item.right, Item.bottom, Frame.bottom}) + "\n";
+      }
     }
   }
+  // The menus with a small margin of the window behind them.
+  constexpr LONG Margin = 12;
+  Crop = {std::max(Crop.left - Margin, LONG{0}), std::max(Crop.top - Margin, LONG{0}),
+          Crop.right + Margin, std::max(Crop.bottom + Margin, NoteBottom)};
   Geometry = "crop" +
              Numbers({Crop.right - Crop.left, Crop.bottom - Crop.top, Crop.left, Crop.top}) + "\n" +
              Geometry;
@@ -157,9 +163,7 @@ MARIGOLD_HOST_SCENARIO("demo-2-favourites", DemoFavourites) {
   // The menu at the mouse, with the submenus プロジェクト > 資料 opened for the screenshot.
   {
     MenuDriver Driver(Stage.Window);
-    Driver.Click(L"プロジェクト").Click(L"資料").Then([&] {
-      Photograph(Stage.Window, L"favourites-menu");
-    });
+    Driver.Click(L"プロジェクト").Click(L"資料").Then([&] { Photograph(L"favourites-menu"); });
     Driver.Click(L"Folder docs");
     Stage.Run(Driver, {380, 160});
     Print("OnCommand: the menu appeared at the mouse (" + std::to_string(Driver.CursorAtShow.x) +
@@ -188,7 +192,7 @@ MARIGOLD_HOST_SCENARIO("demo-2-favourites", DemoFavourites) {
   {
     Stage.Window.Answers.Selection.clear();
     MenuDriver Driver(Stage.Window);
-    Driver.Click(L"登録").Then([&] { Photograph(Stage.Window, L"favourites-register"); });
+    Driver.Click(L"登録").Then([&] { Photograph(L"favourites-register"); });
     Driver.Click(L"行番号指定の登録");
     Stage.Run(Driver, {380, 160});
     Print("Active file C:\\src\\main.c, no selection, caret on line 42: chose 登録 > "

@@ -329,10 +329,16 @@ private:
       return false;
     if (Written.starts_with(u'"') || Written.ends_with(u'"'))
       return Named(Problem::QuotedPath, {Written});
-    if (const size_t At = Written.find(FullWidthSpace); At == 0)
+    if (const size_t At = Written.find(FullWidthSpace); At == 0) {
       return Named(Problem::FullWidthSpaceFirst, {Written});
-    else if (At != std::u16string::npos)
-      return Named(Problem::FullWidthSpace, {Written, Written.substr(0, At)});
+    } else if (At != std::u16string::npos) {
+      // Between a caption and a path it stands for the TAB; anywhere else (before an option, at
+      // the end) for a half-width space.
+      const size_t Next = Written.find_first_not_of(u"\u3000 ", At);
+      const bool Caption = Unlabelled && Next != std::u16string::npos && Written[Next] != u'/';
+      return Named(Caption ? Problem::FullWidthSpace : Problem::FullWidthSpaceOption,
+                   {Written, Written.substr(0, At)});
+    }
     if (E.Line.UnsetNames.empty())
       return false;
     std::vector<std::u16string> Seen;

@@ -19,35 +19,36 @@ enum class Severity : uint8_t { Warning, Note };
 
 // Each problem's words and JSON fields are its row of the problem table (CheckText.cpp).
 enum class Problem : uint8_t {
-  Missing,             // {0} path
-  Relative,            // {0} path, {1} the absolute path from the file's folder (may be empty)
-  InvalidPath,         // {0} path; the rule it breaks is Diagnostic::Rule
-  TooManyFields,       // {0} number of fields
-  IgnoredJump,         // {0} depth, {1} the most allowed, {2} levels too deep
-  IgnoredJumpHides,    // as IgnoredJump; the submenus lost with it are Diagnostic::Hidden
-  IgnoredBeforeTop,    // {0} depth
-  HeaderNeverClosed,   // {0} the header's caption
-  NotShown,            // the entry lies in a submenu that is never attached
-  HeaderWithTarget,    // {0} the target that makes no entry
-  EmptyLine,           //
-  EmptyHeader,         //
-  Duplicate,           // {0} the earlier line's number
-  Unanswered,          // {0} path, {1} the deadline in ms
-  Encoding,            // {0} the encoding's name
-  LooksLikeUtf8,       // {0} the first line that is not UTF-8
-  LooksLikeUtf16,      // {0} "LE" or "BE"
-  UnstorableBytes,     // {0} the encoding's name
-  JoinedLine,          // {0} the encoding's name, {1} the line read as part of this one
-  CommentLine,         // {0} the first character
-  QuotedPath,          // {0} path
-  FullWidthSpace,      // {0} path, {1} the text before its first full-width space
-  FullWidthSpaceFirst, // {0} path
-  FullWidthIndent,     // {0} the level the line stays at
-  TrailingBackslash,   // {0} path, {1} the caption
-  RootWithoutCaption,  // {0} path, {1} the caption
-  Expanded,            // {0} path, {1} the path with its environment variables put in
-  UnsetVariable,       // {0} "%NAME%"
-  Count                // the number of problems
+  Missing,              // {0} path
+  Relative,             // {0} path, {1} the absolute path from the file's folder (may be empty)
+  InvalidPath,          // {0} path; the rule it breaks is Diagnostic::Rule
+  TooManyFields,        // {0} number of fields
+  IgnoredJump,          // {0} depth, {1} the most allowed, {2} levels too deep
+  IgnoredJumpHides,     // as IgnoredJump; the submenus lost with it are Diagnostic::Hidden
+  IgnoredBeforeTop,     // {0} depth
+  HeaderNeverClosed,    // {0} the header's caption
+  NotShown,             // the entry lies in a submenu that is never attached
+  HeaderWithTarget,     // {0} the target that makes no entry
+  EmptyLine,            //
+  EmptyHeader,          //
+  Duplicate,            // {0} the earlier line's number
+  Unanswered,           // {0} path, {1} the deadline in ms
+  Encoding,             // {0} the encoding's name
+  LooksLikeUtf8,        // {0} the first line that is not UTF-8
+  LooksLikeUtf16,       // {0} "LE" or "BE"
+  UnstorableBytes,      // {0} the encoding's name
+  JoinedLine,           // {0} the encoding's name, {1} the line read as part of this one
+  CommentLine,          // {0} the first character
+  QuotedPath,           // {0} path
+  FullWidthSpace,       // {0} path, {1} the text before its first full-width space
+  FullWidthSpaceOption, // as FullWidthSpace, where an option follows the full-width space
+  FullWidthSpaceFirst,  // {0} path
+  FullWidthIndent,      // {0} the level the line stays at
+  TrailingBackslash,    // {0} path, {1} the caption
+  RootWithoutCaption,   // {0} path, {1} the caption
+  Expanded,             // {0} path, {1} the path with its environment variables put in
+  UnsetVariable,        // {0} "%NAME%"
+  Count                 // the number of problems
 };
 
 // What a line's problem does to its entry, as the message says it.
@@ -92,7 +93,7 @@ struct Report {
 enum class Language : uint8_t { English, Japanese };
 
 // One text of the tool in both languages. {0}, {1}, ... are a diagnostic's arguments; {c}, {e},
-// {n}, {r}, {s} are filled with other texts of the same language.
+// {f}, {n}, {r}, {s} are filled with other texts of the same language.
 struct Message {
   std::string_view Key;    // a problem's name in the JSON report, or the text's own name
   std::string_view Fields; // a problem's JSON names for {0}, {1}, ..., separated by blanks
@@ -114,13 +115,14 @@ enum class Text : uint8_t {
   Warnings,
   OneNote,
   Notes,
-  Because,
+  Because, // after the message in English, before it in Japanese
   Usage,
   UnknownOption,
   LanguageValue,
   SecondFile,
   CannotRead,
   NoFileGiven,
+  PressAKey,
   // Parts of other texts.
   EffectDisabled,
   EffectGrayed,
@@ -131,14 +133,22 @@ enum class Text : uint8_t {
   ListSeparator,
   OneSubmenu,
   Submenus,
-  AbsoluteForm,
-  RuleInvalidCharacter, // then one for each later PathRule, in order
+  RuleInvalidCharacter, // then one for each later PathRule, in order, and RuleSlash
   RuleEmpty,
   RuleSingleLeadingBackslash,
   RuleEmptyComponent,
   RuleDotsInside,
   RuleLeadingDot,
   RuleMisplacedColon,
+  RuleSlash,
+  FixInvalidCharacter, // the fix for each rule, in the same order
+  FixEmpty,
+  FixSingleLeadingBackslash,
+  FixEmptyComponent,
+  FixDotsInside,
+  FixLeadingDot,
+  FixMisplacedColon,
+  FixSlash,
   Count // the number of texts
 };
 

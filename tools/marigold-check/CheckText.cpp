@@ -28,33 +28,41 @@ template <class Id, size_t N> constexpr bool InOrder(const Row<Id> (&Rows)[N]) {
 }
 
 constexpr Row<Problem> Problems[] = {
-    {Problem::Missing, "missing", "path", u"the target {0} does not exist: the entry is grayed",
-     u"{0} が見つからないため、項目は灰色になります"},
+    {Problem::Missing, "missing", "path",
+     u"the target {0} does not exist: the entry is grayed; check the path for a slip, a renamed "
+     u"or moved file, or a share that is not connected, or delete the line if you no longer need "
+     u"it",
+     u"{0} が見つからないため、項目は灰色になります。パスに打ち間違いがないか、ファイルの名前が"
+     u"変わったり移動したりしていないか、共有フォルダーにつながっているかを確かめてください。"
+     u"要らなくなったお気に入りなら、行を削除してください"},
     {Problem::Relative, "relative", "path absolute",
-     u"{0} is a relative path: the entry is disabled, as only absolute paths open{a}",
-     u"{0} は相対パスです。開けるのは絶対パスだけなので、項目は無効になります{a}"},
+     u"{0} is a relative path: the entry is disabled, as only a path from a drive (C:\\...) or a "
+     u"share (\\\\server\\share\\...) opens; write the whole path from the drive",
+     u"{0} は相対パスのため、項目は無効になります。パスは C:\\… のようにドライブ名から "
+     u"(共有フォルダーなら \\\\サーバー名\\共有名\\… の形で) 書いてください"},
     {Problem::InvalidPath, "invalid-path", "path",
-     u"{0} is not a valid path ({r}): the entry is disabled",
-     u"{0} はパスとして正しくありません ({r})。項目は無効になります"},
+     u"the path \"{0}\" is not valid, as {r}: the entry is disabled; {f}",
+     u"パス「{0}」は{r}ため、項目は無効になります。{f}"},
     {Problem::TooManyFields, "too-many-fields", "fields",
      u"the line has {0} TAB-separated fields, but at most 2 (caption and path) are allowed: the "
-     u"entry is disabled and shows the whole line",
-     u"TAB で区切られた欄が {0} 個あります。欄は 2 個 (表示名とパス) までなので、項目は無効になり、"
-     u"行全体が表示されます"},
+     u"entry is disabled and shows the whole line; leave exactly one TAB between the caption and "
+     u"the path",
+     u"TAB で区切られた欄が {0} 個ありますが、欄は表示名とパスの 2 個までなので、行全体を表示名と"
+     u"する無効な項目になります。表示名とパスの間の TAB を 1 つにしてください"},
     {Problem::IgnoredJump, "ignored-jump", "depth allowed excess",
      u"ignored: indented {0} levels deep, where {1} is the most allowed (one more than the line "
      u"before); remove {n} of indentation",
-     u"無視されます: 字下げが {0} 段ありますが、ここでは {1} 段 (前の行より 1 段深い) までです。"
-     u"字下げを {n}減らしてください"},
+     u"字下げが {0} 段ありますが、ここでは {1} 段 (前の行より 1 段深い) までなので、この行は"
+     u"無視されます。字下げを {n}減らしてください"},
     {Problem::IgnoredJumpHides, "ignored-jump-hides", "depth allowed excess",
      u"ignored: indented {0} levels deep, where {1} is the most allowed (one more than the line "
      u"before), and with it the menu loses {s}; remove {n} of indentation",
-     u"無視されます: 字下げが {0} 段ありますが、ここでは {1} 段 (前の行より 1 段深い) までです。"
-     u"このため{s}もメニューから消えます。字下げを {n}減らしてください"},
+     u"字下げが {0} 段ありますが、ここでは {1} 段 (前の行より 1 段深い) までなので、この行は"
+     u"無視され、{s}もメニューから消えます。字下げを {n}減らしてください"},
     {Problem::IgnoredBeforeTop, "ignored-before-top", "depth",
      u"ignored: the line is indented, but comes before the first line without indentation; remove "
      u"its indentation",
-     u"無視されます: 字下げのない最初の行より前にある、字下げされた行です。"
+     u"字下げのない最初の行より前にある、字下げされた行なので、無視されます。"
      u"字下げをなくしてください"},
     {Problem::HeaderNeverClosed, "header-never-closed", "caption",
      u"the submenu \"{0}\" does not appear in the menu",
@@ -69,8 +77,11 @@ constexpr Row<Problem> Problems[] = {
      u"次の行の字下げが深いため、この行は見出し行になり、{0} "
      u"は項目になりません。項目として残すには、"
      u"サブメニューの中に別の行として書くか、下の行の字下げをなくしてください"},
-    {Problem::EmptyLine, "empty-line", "", u"empty line: a disabled entry without a caption",
-     u"空行です。表示名のない無効な項目になります"},
+    {Problem::EmptyLine, "empty-line", "",
+     u"empty line: a disabled entry without a caption; delete the line (a line holding only - "
+     u"draws a separator)",
+     u"空行は、表示名のない無効な項目になります。空行を削除してください。区切り線を入れるには、- "
+     u"だけの行を書きます"},
     {Problem::EmptyHeader, "empty-header", "",
      u"an empty line is a header line here, as the next line is indented deeper: its submenu has "
      u"no caption",
@@ -88,10 +99,9 @@ constexpr Row<Problem> Problems[] = {
      u"the file in the editor as UTF-8 (not as Shift_JIS), correct the character on line {0}, and "
      u"save it as UTF-8",
      u"このファイルは UTF-8 ですが、{0} 行目に UTF-8 として読めないバイトがあるため、プラグインは"
-     u"ファイル全体をシフト JIS (ANSI) "
-     u"として読み、日本語が文字化けします。エディターで文字コードを "
-     u"UTF-8 に指定して開き (シフト JIS ではなく)、{0} 行目のその文字を直してから UTF-8 で保存"
-     u"してください"},
+     u"ファイル全体をシフト JIS (ANSI) として読み、日本語が文字化けします。エディターで文字コードを"
+     u" UTF-8 に指定してファイルを開き直し、{0} 行目のその文字を直してから、UTF-8 で保存して"
+     u"ください"},
     {Problem::LooksLikeUtf16, "looks-like-utf-16", "order",
      u"the file looks like UTF-16 {0} without a byte order mark (BOM), so it is read as ANSI "
      u"and no line means what it says (the lines are not checked); save it as UTF-8, or as "
@@ -115,15 +125,21 @@ constexpr Row<Problem> Problems[] = {
      u"「{0}」で始まる行もコメントにはならず、ほかの行と同じくお気に入りとして読まれます{e}。"
      u"使わないお気に入りは行ごと削除してください"},
     {Problem::QuotedPath, "quoted-path", "path",
-     u"{0} is enclosed in double quotes (as \"Copy as path\" copies it), and a path cannot hold "
-     u"them{e}; remove the double quotes",
-     u"{0} がダブルクォーテーション (\") で囲まれています (「パスのコピー」でコピーするとこうなり"
-     u"ます)。パスに \" は使えません{e}。\" を取り除いてください"},
+     u"{0} is enclosed in double quotes (as Explorer's \"Copy as path\" copies it), and a path "
+     u"cannot hold them{e}; remove the double quotes",
+     u"{0} は、エクスプローラーの「パスのコピー」(Windows 11 では「パスとしてコピー」) で"
+     u"コピーしたときのように \" で囲まれています。パスに \" は使えません{e}。\" を取り除いて"
+     u"ください"},
     {Problem::FullWidthSpace, "full-width-space", "path before",
+     u"{0} has a full-width space after \"{1}\", so it is not split into a caption and a path{e}; "
+     u"to make \"{1}\" the caption, put one TAB in place of the full-width space",
+     u"{0} は「{1}」の後ろが全角スペースのため、表示名とパスに分かれません{e}。「{1}」を表示名に"
+     u"するには、全角スペースを TAB 1 つに置き換えてください"},
+    {Problem::FullWidthSpaceOption, "full-width-space-option", "path before",
      u"{0} has a full-width space after \"{1}\"{e}; type a half-width space there instead (an "
      u"option such as /l 120 needs a half-width space before it)",
-     u"{0} の「{1}」の後ろに全角スペースがあります{e}。半角スペースに直してください (/l 120 などの"
-     u"オプションの前は半角スペースです)"},
+     u"{0} は「{1}」の後ろが全角スペースです{e}。/l 120 などのオプションの前は半角スペースなので、"
+     u"全角スペースを半角スペースに置き換えてください"},
     {Problem::FullWidthSpaceFirst, "full-width-space-first", "path",
      u"{0} begins with a full-width space{e}; delete it",
      u"{0} は全角スペースで始まっています{e}。全角スペースを削除してください"},
@@ -169,7 +185,7 @@ constexpr Row<Text> Texts[] = {
     {Text::Warnings, "warnings", "", u"{0} warnings", u"警告 {0} 件"},
     {Text::OneNote, "one-note", "", u"1 note", u"注記 1 件"},
     {Text::Notes, "notes", "", u"{0} notes", u"注記 {0} 件"},
-    {Text::Because, "because", "", u" (because of line {0})", u" ({0} 行目が原因です)"},
+    {Text::Because, "because", "", u" (because of line {0})", u"{0} 行目が原因で、"},
     {Text::Usage, "usage", "",
      u"usage: marigold-check [FILE] [--json] [--lang ja|en]\n"
      u"       marigold-check --help | --version\n"
@@ -187,7 +203,8 @@ constexpr Row<Text> Texts[] = {
      u"        marigold-check --help | --version\n"
      u"設定ファイルからプラグインが作るお気に入りのメニューを表示し、普通の項目にならない行には"
      u"その理由を示します。\n"
-     u"  ファイル      調べる設定ファイル。省略すると、このプログラムのフォルダーでプラグインが使う"
+     u"  ファイル      "
+     u"点検する設定ファイル。省略すると、このプログラムのフォルダーでプラグインが使う"
      u"設定ファイル\n"
      u"  --json        結果を 1 つの JSON 文書として出力します\n"
      u"  --lang ja|en  表示する言語 (--lang=ja とも書けます)。省略すると Windows の表示言語に"
@@ -205,11 +222,14 @@ constexpr Row<Text> Texts[] = {
     {Text::CannotRead, "cannot-read", "", u"{0}: error: cannot read the file: {1}",
      u"{0}: error: ファイルを読めません: {1}"},
     {Text::NoFileGiven, "no-file-given", "",
-     u"marigold-check: no FILE given: checking the settings file the plug-in uses when run from "
-     u"this program's folder (as the editor's folder, no PlugInsFolder setting): {0}",
-     u"marigold-check: ファイルの指定がないため、プラグインがこのプログラムのフォルダー "
-     u"(エディターのフォルダー) から使う設定ファイルを調べます "
-     u"(PlugInsFolder の設定は使いません): {0}"},
+     u"marigold-check: no FILE given: checking the settings file the plug-in uses when the editor "
+     u"runs from this program's folder (if the editor's settings name another plug-ins folder, "
+     u"give the file in that folder): {0}",
+     u"marigold-check: ファイルの指定がないので、このプログラムと同じフォルダーにあるエディターの"
+     u"設定ファイルを点検します (エディターの設定でプラグインフォルダーを変えている場合は、その"
+     u"フォルダーの設定ファイルを指定してください): {0}"},
+    {Text::PressAKey, "press-a-key", "", u"Press any key to close this window.",
+     u"何かキーを押すと、このウィンドウを閉じます。"},
     {Text::EffectDisabled, "effect-disabled", "", u": the entry is disabled",
      u"。項目は無効になります"},
     {Text::EffectGrayed, "effect-grayed", "", u": the entry is grayed", u"。項目は灰色になります"},
@@ -222,24 +242,47 @@ constexpr Row<Text> Texts[] = {
      u"サブメニュー{0}とその中の項目"},
     {Text::Submenus, "submenus", "", u"the submenus {0} with all their entries",
      u"サブメニュー{0}とその中の項目"},
-    {Text::AbsoluteForm, "absolute-form", "",
-     u" (from the settings file's folder, the absolute path is {0})",
-     u" (設定ファイルのフォルダーから見た絶対パスは {0} です)"},
-    {Text::RuleInvalidCharacter, "rule-invalid-character", "", u"it contains one of / * ? \" < > |",
-     u"/ * ? \" < > | のどれかが含まれています"},
-    {Text::RuleEmpty, "rule-empty", "", u"it is empty", u"空です"},
+    // Each rule a path breaks: why, then the fix.
+    {Text::RuleInvalidCharacter, "rule-invalid-character", "",
+     u"it holds one of * ? \" < > |, which no path can",
+     u"パスに使えない文字 (* ? \" < > | のどれか) を含む"},
+    {Text::RuleEmpty, "rule-empty", "", u"it is empty", u"空の"},
     {Text::RuleSingleLeadingBackslash, "rule-single-leading-backslash", "",
-     u"only the UNC path of a share, \\\\server\\share, may begin with a backslash",
-     u"\\ で始められるのは共有フォルダーの UNC パス (\\\\サーバー\\共有名) だけです"},
+     u"it begins with a single \\", u"\\ 1 つで始まっている"},
     {Text::RuleEmptyComponent, "rule-empty-component", "",
-     u"it has an empty component: a doubled \\ inside or at its end",
-     u"途中か末尾に \\ が 2 つ続いていて、空の部分があります"},
-    {Text::RuleDotsInside, "rule-dots-inside", "", u". and .. may only lead the path",
-     u". と .. はパスの先頭にしか置けません"},
-    {Text::RuleLeadingDot, "rule-leading-dot", "", u"a component begins with a dot",
-     u"ドットで始まる部分があります"},
+     u"it holds a doubled \\ inside or at its end", u"途中か末尾で \\ が 2 つ続いている"},
+    {Text::RuleDotsInside, "rule-dots-inside", "", u"it holds . or .. after a folder's name",
+     u"途中に . か .. がある"},
+    {Text::RuleLeadingDot, "rule-leading-dot", "",
+     u"the name of a folder or file in it begins with a dot (such as .vscode)",
+     u"ドットで始まる名前のフォルダーかファイル (.vscode など) を含む"},
     {Text::RuleMisplacedColon, "rule-misplaced-colon", "",
-     u"a colon may only follow the drive letter", u"コロンはドライブ文字の直後にしか置けません"},
+     u"it holds a colon other than the one after the drive letter",
+     u"ドライブ名の後ろ以外にコロン (:) がある"},
+    {Text::RuleSlash, "rule-slash", "", u"it separates its parts with /",
+     u"区切りに / を使っている"},
+    {Text::FixInvalidCharacter, "fix-invalid-character", "", u"remove those characters",
+     u"その文字を取り除いてください"},
+    {Text::FixEmpty, "fix-empty", "", u"write the path after the TAB",
+     u"TAB の後ろにパスを書いてください"},
+    {Text::FixSingleLeadingBackslash, "fix-single-leading-backslash", "",
+     u"write the path from the drive (C:\\...), or a share as \\\\server\\share\\...",
+     u"パスは C:\\… のようにドライブ名から (共有フォルダーなら \\\\サーバー名\\共有名\\… の"
+     u"形で) 書いてください"},
+    {Text::FixEmptyComponent, "fix-empty-component", "",
+     u"leave one \\ between names and none at the end",
+     u"名前の間の \\ は 1 つにし、末尾の \\ は削除してください"},
+    {Text::FixDotsInside, "fix-dots-inside", "",
+     u"write the folders from the drive, without . or ..",
+     u". や .. を使わずに、ドライブ名からフォルダーを順に書いてください"},
+    {Text::FixLeadingDot, "fix-leading-dot", "",
+     u"such a file or folder cannot be a favourite; favour the folder that holds it",
+     u"このようなファイルやフォルダーはお気に入りにできません。それを含むフォルダーを"
+     u"お気に入りにしてください"},
+    {Text::FixMisplacedColon, "fix-misplaced-colon", "", u"remove that colon",
+     u"そのコロンを取り除いてください"},
+    {Text::FixSlash, "fix-slash", "", u"write \\ in place of each /",
+     u"/ をすべて \\ (円記号) に置き換えてください"},
 };
 static_assert(InOrder(Problems) && InOrder(Texts));
 
@@ -317,20 +360,28 @@ std::u16string DiagnosticMessage(const Diagnostic& D, Language Lang) {
     Named[u'e'] =
         Say(D.Effect == Outcome::Disabled ? Text::EffectDisabled : Text::EffectGrayed, Lang);
   Named[u'n'] = Arg(2) == u"1" ? Say(Text::OneLevel, Lang) : Say(Text::Levels, Lang, {Arg(2)});
-  if (D.Rule != PathRule::None)
-    Named[u'r'] = Say(static_cast<Text>(static_cast<size_t>(Text::RuleInvalidCharacter) +
-                                        static_cast<size_t>(D.Rule) - 1),
-                      Lang);
+  if (D.Rule != PathRule::None) {
+    // A slash is the one character that breaks a path people mean as written: it has a fix of
+    // its own.
+    const size_t Rule =
+        D.Rule == PathRule::InvalidCharacter && Arg(0).find(u'/') != Arg(0).npos
+            ? static_cast<size_t>(Text::RuleSlash)
+            : static_cast<size_t>(Text::RuleInvalidCharacter) + static_cast<size_t>(D.Rule) - 1;
+    const size_t Rules = static_cast<size_t>(Text::FixInvalidCharacter) -
+                         static_cast<size_t>(Text::RuleInvalidCharacter);
+    Named[u'r'] = Say(static_cast<Text>(Rule), Lang);
+    Named[u'f'] = Say(static_cast<Text>(Rule + Rules), Lang);
+  }
   std::u16string Submenus;
   for (const std::u16string& Caption : D.Hidden)
     Submenus += (Submenus.empty() ? u"" : Say(Text::ListSeparator, Lang)) +
                 Say(Text::Quoted, Lang, {Caption});
   Named[u's'] = Say(D.Hidden.size() == 1 ? Text::OneSubmenu : Text::Submenus, Lang, {Submenus});
-  if (!Arg(1).empty())
-    Named[u'a'] = Say(Text::AbsoluteForm, Lang, {Arg(1)});
   std::u16string Out = Fill(Pick(Words(D.Kind), Lang), D.Args, Named);
+  // Japanese names the cause first and ends on what happens.
   if (D.Because != 0)
-    Out += Say(Text::Because, Lang, {Decimal(D.Because)});
+    Out = Lang == Language::Japanese ? Say(Text::Because, Lang, {Decimal(D.Because)}) + Out
+                                     : Out + Say(Text::Because, Lang, {Decimal(D.Because)});
   return Out;
 }
 

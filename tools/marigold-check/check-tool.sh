@@ -58,7 +58,7 @@ PY
 
 for lang in "--lang ja" "--lang=ja"; do
   run $lang "$file" >"$work/ja.txt" 2>&1
-  grep -q "無視されます" "$work/ja.txt" || fail "$lang speaks Japanese"
+  grep -q "この行は無視され" "$work/ja.txt" || fail "$lang speaks Japanese"
   grep -q '^  Gone #6 灰色$' "$work/ja.txt" || fail "$lang marks the tree in Japanese"
 done
 

@@ -1,6 +1,7 @@
 // marigold-check [FILE] [--json] [--lang ja|en], --help, --version: the favourites menu a settings
 // file makes, and why each line does what it does. Exit status 0 without a warning, 1 with one, 2
-// when the file cannot be read or the command line is wrong.
+// when the file cannot be read or the command line is wrong. Started from Explorer (a double-click,
+// or a file dropped on it), it keeps its window open after the report until a key is pressed.
 
 #include "CheckReport.h"
 
@@ -71,8 +72,7 @@ void Say(std::u16string_view Text, bool ToErrors = true) {
   platform::WriteStandard(ToUtf8(Text), ToErrors);
 }
 
-int Run(const std::vector<std::u16string>& Arguments) {
-  const Options O = ReadOptions(Arguments);
+int Run(const Options& O) {
   const Language Lang = O.Lang;
   if (O.Error) {
     Say(u"marigold-check: " + check::Say(*O.Error, Lang, {O.Argument}) + u"\n" +
@@ -119,12 +119,25 @@ int Run(const std::vector<std::u16string>& Arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+  // Started from Explorer, the window would close with the report: it stays until a key.
+  const bool OwnWindow = platform::ConsoleIsOwnWindow();
+  int Status = 2;
+  Language Lang = Language::English;
   try {
     platform::PrepareConsoleProgram();
-    return Run(platform::ProgramArguments(argc, argv));
+    const Options O = ReadOptions(platform::ProgramArguments(argc, argv));
+    Lang = O.Lang;
+    Status = Run(O);
   } catch (const std::exception& Error) {
     platform::WriteStandard(std::string("marigold-check: error: ") + Error.what() + "\n",
                             /*ToErrors=*/true);
-    return 2;
   }
+  if (OwnWindow) {
+    try {
+      platform::WaitForKey(ToUtf8(u"\n" + check::Say(Text::PressAKey, Lang)));
+    } catch (const std::exception&) {
+      // The report is out; only the pause is lost.
+    }
+  }
+  return Status;
 }

@@ -114,8 +114,8 @@ const CheckCase CheckCases[] = {
      "C:\\Work\\\nC:\\\n\u3000W\tC:\\Work /l 1\nM\t\u3000C:\\Work\\notes.txt",
      {"1 comment-line ; disabled", "2 comment-line #",
       "3 quoted-path \"C:\\Work\\notes.txt\" disabled",
-      "4 full-width-space C:\\Work\\notes.txt\u3000/l 120|C:\\Work\\notes.txt disabled",
-      "5 full-width-space C:\\Work\\notes.txt\u3000|C:\\Work\\notes.txt grayed",
+      "4 full-width-space-option C:\\Work\\notes.txt\u3000/l 120|C:\\Work\\notes.txt disabled",
+      "5 full-width-space-option C:\\Work\\notes.txt\u3000|C:\\Work\\notes.txt grayed",
       "6 full-width-indent 0 disabled", "7 trailing-backslash C:\\Work\\|Folder ",
       "8 root-without-caption C:\\|Folder ", "9 full-width-indent 0",
       "10 full-width-space-first \u3000C:\\Work\\notes.txt disabled"},
@@ -190,22 +190,65 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
        "before), and with it the menu loses the submenu \"A\" with all its entries; remove 2 "
        "levels "
        "of indentation",
-       "無視されます: 字下げが 3 段ありますが、ここでは 1 段 (前の行より 1 段深い) までです。"
-       "このためサブメニュー「A」とその中の項目もメニューから消えます。字下げを 2 "
-       "段減らしてください"},
+       "字下げが 3 段ありますが、ここでは 1 段 (前の行より 1 段深い) までなので、この行は無視され、"
+       "サブメニュー「A」とその中の項目もメニューから消えます。字下げを 2 段減らしてください"},
       {"C:\\Work\\notes.txt\u3000/l 120",
        "C:\\Work\\notes.txt\u3000/l 120 has a full-width space after \"C:\\Work\\notes.txt\": the "
        "entry is disabled; type a half-width space there instead (an option such as /l 120 needs "
        "a half-width space before it)",
-       "C:\\Work\\notes.txt\u3000/l 120 の「C:\\Work\\notes.txt」の後ろに全角スペースがあります。"
-       "項目は無効になります。半角スペースに直してください (/l 120 などのオプションの前は半角"
-       "スペースです)"},
+       "C:\\Work\\notes.txt\u3000/l 120 は「C:\\Work\\notes.txt」の後ろが全角スペースです。項目は"
+       "無効になります。/l 120 などのオプションの前は半角スペースなので、全角スペースを半角スペース"
+       "に置き換えてください"},
+      {"メモ\u3000C:\\Work\\notes.txt",
+       "メモ\u3000C:\\Work\\notes.txt has a full-width space after \"メモ\", so it is not split "
+       "into a caption and a path: the entry is disabled; to make \"メモ\" the caption, put one "
+       "TAB "
+       "in place of the full-width space",
+       "メモ\u3000C:\\Work\\notes.txt は「メモ」の後ろが全角スペースのため、表示名とパスに"
+       "分かれません。項目は無効になります。「メモ」を表示名にするには、全角スペースを TAB 1 つに"
+       "置き換えてください"},
       {"\"C:\\Work\\notes.txt\" /l 3",
-       "\"C:\\Work\\notes.txt\" is enclosed in double quotes (as \"Copy as path\" copies it), "
-       "and a path cannot hold them: the entry is disabled; remove the double quotes",
-       "\"C:\\Work\\notes.txt\" がダブルクォーテーション (\") で囲まれています (「パスのコピー」で"
-       "コピーするとこうなります)。パスに \" は使えません。項目は無効になります。\" を取り除いて"
-       "ください"},
+       "\"C:\\Work\\notes.txt\" is enclosed in double quotes (as Explorer's \"Copy as path\" "
+       "copies it), and a path cannot hold them: the entry is disabled; remove the double quotes",
+       "\"C:\\Work\\notes.txt\" は、エクスプローラーの「パスのコピー」(Windows 11 では"
+       "「パスとしてコピー」) でコピーしたときのように \" で囲まれています。パスに \" "
+       "は使えません。"
+       "項目は無効になります。\" を取り除いてください"},
+      {"notes.txt",
+       "notes.txt is a relative path: the entry is disabled, as only a path from a drive (C:\\...) "
+       "or a share (\\\\server\\share\\...) opens; write the whole path from the drive",
+       "notes.txt は相対パスのため、項目は無効になります。パスは C:\\… のようにドライブ名から "
+       "(共有フォルダーなら \\\\サーバー名\\共有名\\… の形で) 書いてください"},
+      {"C:/Work/notes.txt",
+       "the path \"C:/Work/notes.txt\" is not valid, as it separates its parts with /: the entry "
+       "is disabled; write \\ in place of each /",
+       "パス「C:/Work/notes.txt」は区切りに / を使っているため、項目は無効になります。/ をすべて "
+       "\\ (円記号) に置き換えてください"},
+      {"C:\\Work\\.vscode\\a.json",
+       "the path \"C:\\Work\\.vscode\\a.json\" is not valid, as the name of a folder or file in it "
+       "begins with a dot (such as .vscode): the entry is disabled; such a file or folder cannot "
+       "be a favourite; favour the folder that holds it",
+       "パス「C:\\Work\\.vscode\\a.json」はドットで始まる名前のフォルダーかファイル (.vscode "
+       "など) を含むため、項目は無効になります。このようなファイルやフォルダーはお気に入りに"
+       "できません。それを含むフォルダーをお気に入りにしてください"},
+      {"C:\\Work\\gone.txt",
+       "the target C:\\Work\\gone.txt does not exist: the entry is grayed; check the path for a "
+       "slip, a renamed or moved file, or a share that is not connected, or delete the line if you "
+       "no longer need it",
+       "C:\\Work\\gone.txt が見つからないため、項目は灰色になります。パスに打ち間違いがないか、"
+       "ファイルの名前が変わったり移動したりしていないか、共有フォルダーにつながっているかを"
+       "確かめてください。要らなくなったお気に入りなら、行を削除してください"},
+      {"a\tb\tc",
+       "the line has 3 TAB-separated fields, but at most 2 (caption and path) are allowed: the "
+       "entry is disabled and shows the whole line; leave exactly one TAB between the caption and "
+       "the path",
+       "TAB で区切られた欄が 3 個ありますが、欄は表示名とパスの 2 個までなので、行全体を表示名と"
+       "する無効な項目になります。表示名とパスの間の TAB を 1 つにしてください"},
+      {"C:\\Work\n\nC:\\Work",
+       "empty line: a disabled entry without a caption; delete the line (a line holding only - "
+       "draws a separator)",
+       "空行は、表示名のない無効な項目になります。空行を削除してください。区切り線を入れるには、- "
+       "だけの行を書きます"},
       {"# C:\\Work\\old.txt",
        "a line starting with \"#\" is no comment: the plug-in reads it as a favourite like any "
        "other: the entry is disabled; to leave a favourite out, delete its line",
@@ -214,7 +257,7 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
       {"\t\u3000C:\\Work",
        "ignored: the line is indented, but comes before the first line without indentation; remove "
        "its indentation",
-       "無視されます: 字下げのない最初の行より前にある、字下げされた行です。"
+       "字下げのない最初の行より前にある、字下げされた行なので、無視されます。"
        "字下げをなくしてください"},
       {"\u3000C:\\Work",
        "the line is indented with a full-width space, which is no indentation (only TABs are): the "
@@ -242,8 +285,8 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
        "it as UTF-8",
        "このファイルは UTF-8 ですが、2 行目に UTF-8 として読めないバイトがあるため、プラグインは"
        "ファイル全体をシフト JIS (ANSI) として読み、日本語が文字化けします。エディターで文字コード"
-       "を UTF-8 に指定して開き (シフト JIS ではなく)、2 行目のその文字を直してから UTF-8 で保存"
-       "してください"},
+       "を UTF-8 に指定してファイルを開き直し、2 行目のその文字を直してから、UTF-8 で保存して"
+       "ください"},
   };
   for (const auto& C : Cases) {
     const Report R = Check(C.Bytes);
@@ -308,11 +351,15 @@ TEST_F(FavouritesTest, CheckTextAndJsonForms) {
             "more than the line before), and with it the menu loses the submenu \"A\" with all its "
             "entries; remove 2 levels of indentation\n"
             "s.txt:1: warning: the submenu \"A\" does not appear in the menu (because of line 2)\n"
-            "s.txt:3: warning: notes.txt is a relative path: the entry is disabled, as only "
-            "absolute paths open\n"
+            "s.txt:3: warning: notes.txt is a relative path: the entry is disabled, as only a "
+            "path from a drive (C:\\...) or a share (\\\\server\\share\\...) opens; write the "
+            "whole path from the drive\n"
             "3 warnings, 1 note\n");
   const std::string Japanese = FormatText(R, u"s.txt", Language::Japanese);
   EXPECT_THAT(Japanese, ::testing::HasSubstr("  notes.txt #3 無効\n(#N: N 行目"));
+  EXPECT_THAT(Japanese, ::testing::HasSubstr(
+                            "s.txt:1: warning: 2 行目が原因で、サブメニュー「A」はメニューに表示"
+                            "されません\n"));
   EXPECT_THAT(Japanese, ::testing::EndsWith("警告 3 件、注記 1 件\n"));
   const std::string Json = FormatJson(R, u"s.txt", Language::English);
   EXPECT_THAT(Json, ::testing::StartsWith(
