@@ -394,6 +394,7 @@ TEST_F(CommandTest, AFolderThatDoesNotAnswerEndsTheCommandAndWritesNothing) {
       std::unique_lock Lock(Mutex);
       if (!Changed.wait_for(Lock, std::chrono::seconds(12), [&] { return Finished; })) {
         Blocking = false;
+        Finished = true;
         Changed.notify_all();
       }
     });
