@@ -13,13 +13,18 @@
 #include "platform/Lock.h"
 #include "platform/Menu.h"
 #include "platform/Process.h"
+#include "platform/Wait.h"
+#include "plugin/EditorThread.h"
 #include "plugin/FavouritesMenu.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <exception>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -75,6 +80,56 @@ void ReportUnstorableName(WindowHandle Owner, std::u16string_view FileName, Text
   Text.append(GetSettingsFileName());
   platform::ShowMessageBox(Owner, Text, u"Marigold", platform::mb::IconWarning);
 }
+
+// A registration's work on the settings file, shared by the editor's thread and the one that
+// does it.
+struct TRegistration {
+  enum Phase : uint8_t { Reading, Saving, GivenUp };
+  std::atomic<Phase> State{Reading};
+  std::exception_ptr Error;
+  std::optional<TextEncoding> Unstorable; // the line cannot be written in the file's encoding
+
+  void Run(const std::u16string& Settings, const std::u16string& Line) noexcept {
+    try {
+      Register(Settings, Line);
+    } catch (...) {
+      Error = std::current_exception();
+    }
+  }
+
+  // The file as it is now, not as the menu was built from it: whatever another program wrote
+  // meanwhile stays. Its bytes are kept as they are; only the new line is added in front.
+  void Register(const std::u16string& Settings, const std::u16string& Line) {
+    CreateSettingsFolder(Settings); // for the lock file beside the file, and the save
+    // From the read to the save no other editor registers: none loses a line.
+    const TSettingsLock Lock(Settings, SettingsLockTimeoutMs);
+    const auto Present = FilePresent(Settings);
+    if (!Present) // taken for absent, the file would be replaced by the one new line
+      throw SaveError(Settings, Present.Error());
+    const std::string Former = *Present ? LoadAnsiStringFromFile(Settings) : std::string();
+    const TextEncoding Encoding = DetectTextEncoding(Former);
+    const std::string_view Mark = ByteOrderMark(Encoding);
+    // Trimmed as a whole text: no blanks before the new line, none after the last line.
+    std::string_view Rest =
+        TrimBlankUnits(std::string_view(Former).substr(Mark.size()), Encoding, /*Front=*/false);
+    std::u16string Head = TrimBlanksAndControls(Line);
+    if (Head.empty())
+      Rest = TrimBlankUnits(Rest, Encoding, /*Front=*/true);
+    else if (!Rest.empty())
+      Head = Line.substr(Line.find(Head.front())) + u"\r\n"; // its own end stays inside
+    const std::optional<std::string> Encoded = EncodeTextExactly(Head, Encoding);
+    if (!Encoded) {
+      Unstorable = Encoding;
+      return;
+    }
+    // The editor may have given up waiting and told the user so: then nothing is written.
+    auto Expected = Reading;
+    if (!State.compare_exchange_strong(Expected, Saving))
+      return;
+    SaveAnsiStringToFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
+                         *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
+  }
+};
 
 } // namespace
 
@@ -213,36 +268,25 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
     break;
   }
 
-  // The file as it is now, not as the menu was built from it: whatever another program wrote
-  // meanwhile stays. Its bytes are kept as they are; only the new line is added in front.
+  // Off the editor's thread: another editor may hold the lock for seconds, and a folder on a
+  // server that is gone does not answer at all. Until the save begins the editor gives up after
+  // the lock's wait and a read; once it has begun, it waits for its end, so that what it reports
+  // is what happened to the file.
   const std::u16string Settings = GetSettingsFileName();
-  TextEncoding Encoding{};
-  CreateSettingsFolder(Settings); // for the lock file beside the file, and the save
-  {
-    // From the read to the save no other editor registers: none loses a line.
-    const TSettingsLock Lock(Settings, SettingsLockTimeoutMs);
-    const auto Present = FilePresent(Settings);
-    if (!Present) // taken for absent, the file would be replaced by the one new line
-      throw SaveError(Settings, Present.Error());
-    const std::string Former = *Present ? LoadAnsiStringFromFile(Settings) : std::string();
-    Encoding = DetectTextEncoding(Former);
-    const std::string_view Mark = ByteOrderMark(Encoding);
-    // Trimmed as a whole text: no blanks before the new line, none after the last line.
-    std::string_view Rest =
-        TrimBlankUnits(std::string_view(Former).substr(Mark.size()), Encoding, /*Front=*/false);
-    std::u16string Head = TrimBlanksAndControls(Line);
-    if (Head.empty())
-      Rest = TrimBlankUnits(Rest, Encoding, /*Front=*/true);
-    else if (!Rest.empty())
-      Head = Line.substr(Line.find(Head.front())) + u"\r\n"; // its own end stays inside
-    if (const std::optional<std::string> Encoded = EncodeTextExactly(Head, Encoding)) {
-      SaveAnsiStringToFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
-                           *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
-      return;
-    }
+  const auto Shared = std::make_shared<TRegistration>();
+  platform::BackgroundWork Work([Shared, Settings, Line] { Shared->Run(Settings, Line); });
+  constexpr uint32_t GivesUpAfterMs = SettingsLockTimeoutMs + SettingsReadTimeoutMs;
+  if (!Work.WaitAnswering(GivesUpAfterMs)) {
+    auto Expected = TRegistration::Reading;
+    if (Shared->State.compare_exchange_strong(Expected, TRegistration::GivenUp))
+      throw NotAnsweringError(Settings, GivesUpAfterMs);
+    (void)Work.WaitAnswering(platform::WaitWithoutBound);
   }
+  if (Shared->Error)
+    std::rethrow_exception(Shared->Error);
   // Told once the lock is free: another editor would wait for it as long as the box is open.
-  ReportUnstorableName(Window, FileName, Encoding);
+  if (Shared->Unstorable)
+    ReportUnstorableName(Window, FileName, *Shared->Unstorable);
 }
 
 void RunFavouritesCommand(WindowHandle Window) {

@@ -9,6 +9,7 @@
 #include "lib/VistaUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "plugin/EditorThread.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"
 
@@ -64,7 +65,10 @@ bool UserAgreesToMigrate(const SettingsFiles& Files, bool BackUpBoth) {
 
 // Loads the file's text into List, read in the encoding its bytes show; answers the bytes.
 std::string LoadInto(TCommonStringRecordList& List, std::u16string_view Path) {
-  std::string Bytes = LoadAnsiStringFromFile(Path);
+  std::string Bytes =
+      RunAnswering<std::string>(Path, SettingsReadTimeoutMs, [Path = std::u16string(Path)] {
+        return LoadAnsiStringFromFile(Path);
+      });
   List.SetText(DecodeText(Bytes, DetectTextEncoding(Bytes)));
   return Bytes;
 }
@@ -79,7 +83,8 @@ std::error_code MoveToBackup(const std::u16string& File, const std::u16string& B
 // Whether the file is there; a look-up that cannot tell stops the command before anything is
 // written, since taking it for absence would replace the file.
 bool IsPresent(std::u16string_view Path) {
-  const auto Present = FilePresent(Path);
+  const auto Present = RunAnswering<platform::Result<bool>>(
+      Path, SettingsReadTimeoutMs, [Path = std::u16string(Path)] { return FilePresent(Path); });
   if (!Present)
     throw LoadError(Path, Present.Error());
   return *Present;
@@ -156,8 +161,13 @@ void CreateSettingsFolder(std::u16string_view Path) {
 }
 
 void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
-  CreateSettingsFolder(Path);
-  SaveAnsiStringToFile(Path, Data, Mode);
+  // Not given up once begun: what the command reports is what happened to the file.
+  (void)RunAnswering<bool>(Path, platform::WaitWithoutBound,
+                           [Path = std::u16string(Path), Data = std::string(Data), Mode] {
+                             CreateSettingsFolder(Path);
+                             SaveAnsiStringToFile(Path, Data, Mode);
+                             return true;
+                           });
 }
 
 void LoadSettingsWithMigration(TCommonStringRecordList& List) {

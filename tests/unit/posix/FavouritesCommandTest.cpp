@@ -15,7 +15,9 @@
 
 #include <gmock/gmock.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 using namespace marigold;
@@ -359,6 +361,61 @@ TEST_F(CommandTest, ARegistrationThatCannotTakeTheLockWritesNothing) {
   EXPECT_FALSE(Exists(SettingsLockFileName(Settings)));
   EXPECT_EQ(SettingsLockName(u"C:\\Editor\\plugins\\M.txt"),
             SettingsLockName(u"c:\\editor\\PlugIns\\m.TXT"));
+}
+
+// A settings folder on a server that is gone: every look into it blocks. The command gives up
+// with its own message, the menu's read after its deadline and a registration before its save;
+// once the folder answers again, the registration that was given up writes nothing.
+TEST_F(CommandTest, AFolderThatDoesNotAnswerEndsTheCommandAndWritesNothing) {
+  struct Row {
+    const char* What;
+    bool BlockFromTheStart; // else from the registration on
+  };
+  for (const Row& Row : {Row{"the menu's read", true}, Row{"the registration", false}}) {
+    SCOPED_TRACE(Row.What);
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    bool Blocking = Row.BlockFromTheStart;
+    bool Finished = false;
+    standin::SetLookupHook([&](const std::string& Native) {
+      std::unique_lock Lock(Mutex);
+      if (Native.find("/PlugIns") != std::string::npos)
+        Changed.wait(Lock, [&] { return !Blocking; });
+    });
+    const auto Unblock = [&] {
+      const std::lock_guard Lock(Mutex);
+      Blocking = false;
+      Finished = true;
+      Changed.notify_all();
+    };
+    // Should the command wait for the folder, the folder answers after a while, and the command
+    // goes on as if nothing had happened: that is the fault.
+    auto Watchdog = std::async(std::launch::async, [&] {
+      std::unique_lock Lock(Mutex);
+      if (!Changed.wait_for(Lock, std::chrono::seconds(12), [&] { return Finished; })) {
+        Blocking = false;
+        Finished = true;
+        Changed.notify_all();
+      }
+    });
+    try {
+      Run("a\r\n", [&](auto Menu) {
+        const std::lock_guard Lock(Mutex);
+        Blocking = !Finished;
+        return IdOf(Menu, RegisterFileCaption);
+      });
+      ADD_FAILURE() << "the command did not give up";
+    } catch (const EInOutError& E) {
+      EXPECT_THAT(std::string(E.what()), ::testing::HasSubstr("応答しない"));
+    }
+    Unblock();
+    Watchdog.get();
+    // The given-up work goes on by itself to its end, writing nothing.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(Exists(SettingsLockFileName(Settings)));
+    standin::SetLookupHook({});
+    EXPECT_EQ(Read(Settings), "a\r\n");
+  }
 }
 
 // Windows behaviours that POSIX and Wine do not show, each on a settings file that is a plain file

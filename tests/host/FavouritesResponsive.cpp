@@ -1,0 +1,109 @@
+// The editor keeps answering during a command, whatever the lock or the settings folder does:
+// a thread sends the host window a message every 100 ms and records the longest wait for its
+// answer, while another editor holds the settings file's lock through a registration, and while
+// the folder of the settings file (on a share) does not answer at all.
+
+#include "FavouritesSupport.h"
+#include "MessageBoxes.h"
+#include "SlowShare.h"
+#include "plugin/FavouritesCommand.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace host;
+
+namespace {
+
+// Longer than this unanswered and Windows calls the editor hung; the goal is well inside it.
+constexpr ULONGLONG LongestAllowedMs = 2000;
+
+// Sends the window a message every 100 ms from a thread of its own until stopped; the longest
+// time one took to be answered.
+class Pinger {
+public:
+  explicit Pinger(HWND Window)
+      : FThread([this, Window] {
+          while (!FStop) {
+            const ULONGLONG Start = GetTickCount64();
+            DWORD_PTR Result = 0;
+            (void)SendMessageTimeoutW(Window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &Result);
+            FLongest = std::max(FLongest.load(), GetTickCount64() - Start);
+            Sleep(100);
+          }
+        }) {}
+  ~Pinger() { Stop(); }
+  ULONGLONG Stop() {
+    FStop = true;
+    if (FThread.joinable())
+      FThread.join();
+    return FLongest;
+  }
+
+private:
+  std::atomic<bool> FStop{false};
+  std::atomic<ULONGLONG> FLongest{0};
+  std::thread FThread;
+};
+
+} // namespace
+
+MARIGOLD_HOST_SCENARIO("favourites-answers-while-locked", FavouritesAnswersWhileLocked) {
+  FavouritesStage Stage(Ctx, L"answerlock");
+  Stage.WriteSettings(L"C:\\Work\\notes.txt");
+  Stage.Window.Answers.FileName = u"C:\\Work\\notes.txt";
+  const std::string Before = ReadBytes(Stage.SettingsFile());
+  // Another editor's registration holds the lock all the time.
+  const std::wstring& Settings = Stage.SettingsFile();
+  const marigold::plugin::TSettingsLock Held(std::u16string(Settings.begin(), Settings.end()), 0);
+  MessageBoxAnswerer Answerer(Stage.Window.Handle(), {IDOK});
+  Pinger Pings(Stage.Window.Handle());
+  MenuDriver Driver(Stage.Window);
+  Driver.Click(L"登録").Click(L"ファイル名のみの登録");
+  Stage.Run(Driver, {200, 100});
+  const auto Boxes = Answerer.Wait(3000);
+  const ULONGLONG Longest = Pings.Stop();
+  std::printf("longest unanswered moment while the lock was held: %llu ms\n", Longest);
+  Check(Longest < LongestAllowedMs,
+        "the editor answered within 2 s all the time (" + std::to_string(Longest) + " ms at most)");
+  CheckEqual(Boxes.size(), size_t{1}, "the registration that could not take the lock says so");
+  CheckEqual(ReadBytes(Stage.SettingsFile()), Before, "the settings file is unchanged");
+}
+
+MARIGOLD_HOST_SCENARIO("favourites-folder-not-answering", FavouritesFolderNotAnswering) {
+  FavouritesStage Stage(Ctx, L"noanswer");
+  CreateDirectoryW(SlowShareFolder, nullptr);
+  const std::wstring Plugins = std::wstring(SlowShareFolder) + L"\\plugins";
+  CreateDirectoryW(Plugins.c_str(), nullptr);
+  EmptyFolder(Plugins);
+  Stage.Window.Answers.PlugInsFolder = u"\\\\slowhost\\share\\plugins";
+  Check(InterposeSlowShare(Stage.Plug.Module(), 0),
+        "the plug-in's look-ups go through the slow share");
+  HoldSlowShare();
+  MessageBoxAnswerer Answerer(Stage.Window.Handle(), {IDOK});
+  Pinger Pings(Stage.Window.Handle());
+  // Should the command wait for the folder, it answers after a while: that is the fault.
+  std::thread Later([] {
+    Sleep(8000);
+    ReleaseSlowShare();
+  });
+  MenuDriver Driver(Stage.Window);
+  Driver.ClickOutside(); // only should a menu show
+  const ULONGLONG Start = GetTickCount64();
+  Stage.Plug.OnCommand(Stage.Window.Handle());
+  const ULONGLONG CommandMs = GetTickCount64() - Start;
+  const auto Boxes = Answerer.Wait(3000);
+  const ULONGLONG Longest = Pings.Stop();
+  Later.join();
+  std::printf("longest unanswered moment while the folder did not answer: %llu ms; "
+              "the command took %llu ms\n",
+              Longest, CommandMs);
+  Check(Longest < LongestAllowedMs,
+        "the editor answered within 2 s all the time (" + std::to_string(Longest) + " ms at most)");
+  Check(!Driver.Shown, "no menu of a file that could not be read");
+  CheckEqual(Boxes.size(), size_t{1}, "one message box");
+  if (!Boxes.empty())
+    Check(Boxes[0].Text.rfind(L"設定ファイルのあるフォルダーが 5 秒待っても応答しない", 0) == 0,
+          "it says in Japanese first that the folder did not answer: " + Utf8(Boxes[0].Text));
+  Check(!FileExistsW(Plugins + L"\\Marigolds_Setting.txt"), "no settings file was created");
+}
