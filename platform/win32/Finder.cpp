@@ -65,6 +65,7 @@ private:
 };
 
 struct Box {
+  explicit Box(const FinderFilter& F) : Filter(F) {}
   const FinderFilter& Filter;
   HWND Window = nullptr;
   HWND Field = nullptr;
@@ -264,7 +265,7 @@ std::optional<size_t> RunFinderBox(WindowHandle Owner, CursorPoint At, std::u16s
       ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0)
           ? ::CreateFontIndirectW(&Metrics.lfMenuFont)
           : nullptr);
-  Box B{Filter};
+  Box B(Filter);
   B.Font = Font ? Font.get() : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   int CharWidth = 8;
   if (const HDC Screen = ::GetDC(nullptr)) {
