@@ -39,8 +39,29 @@ bool HasWordStart(std::u16string_view Text, std::u16string_view Word) {
   return false;
 }
 
+// Word's characters in order in Text, each one either right after the one before it or at a
+// word start; the first at a word start. Greedy: a character that continues the run is taken.
+bool RunsAlongWordStarts(std::u16string_view Text, std::u16string_view Word) {
+  size_t At = 0;
+  bool First = true;
+  for (const char16_t C : Word) {
+    if (!First && At < Text.size() && Text[At] == C) {
+      ++At;
+      continue;
+    }
+    while (At < Text.size() && !(Text[At] == C && IsWordStart(Text, At)))
+      ++At;
+    if (At == Text.size())
+      return false;
+    ++At;
+    First = false;
+  }
+  return true;
+}
+
 MatchRank RankWord(std::u16string_view Caption, std::u16string_view Context,
-                   std::u16string_view FileName, std::u16string_view Word) {
+                   std::u16string_view FileName, std::u16string_view Whole,
+                   std::u16string_view Word) {
   if (Caption.starts_with(Word))
     return MatchRank::CaptionStart;
   if (HasWordStart(Caption, Word) || HasWordStart(Context, Word))
@@ -50,6 +71,8 @@ MatchRank RankWord(std::u16string_view Caption, std::u16string_view Context,
   if (Caption.find(Word) != std::u16string_view::npos ||
       Context.find(Word) != std::u16string_view::npos)
     return MatchRank::Substring;
+  if (RunsAlongWordStarts(Whole, Word))
+    return MatchRank::Initials;
   return MatchRank::None;
 }
 
@@ -65,9 +88,12 @@ std::u16string FoldForSearch(std::u16string_view S) {
 
 TTextFinder::TTextFinder(const std::vector<TFinderItem>& Items) {
   FItems.reserve(Items.size());
-  for (const TFinderItem& Item : Items)
-    FItems.push_back(
-        {FoldForSearch(Item.Caption), FoldForSearch(Item.Context), FoldForSearch(Item.FileName)});
+  for (const TFinderItem& Item : Items) {
+    Folded F{
+        FoldForSearch(Item.Caption), FoldForSearch(Item.Context), FoldForSearch(Item.FileName), {}};
+    F.Whole = F.Context + F.Caption;
+    FItems.push_back(std::move(F));
+  }
 }
 
 std::vector<std::u16string> TTextFinder::Words(std::u16string_view Query) {
@@ -87,7 +113,7 @@ MatchRank TTextFinder::RankFolded(const Folded& Item,
                                   const std::vector<std::u16string>& QueryWords) const {
   MatchRank Worst = MatchRank::CaptionStart;
   for (const std::u16string& Word : QueryWords) {
-    Worst = std::max(Worst, RankWord(Item.Caption, Item.Context, Item.FileName, Word));
+    Worst = std::max(Worst, RankWord(Item.Caption, Item.Context, Item.FileName, Item.Whole, Word));
     if (Worst == MatchRank::None)
       break;
   }

@@ -22,6 +22,8 @@ enum class MatchRank : uint8_t {
   WordStart,    // a word of the caption or of its context starts with it
   FileName,     // the target's file name holds it
   Substring,    // the caption or its context holds it
+  Initials,     // its characters run along word starts of the context and caption, in order:
+                // "wr" for "Weekly Report", "月a" for "月報 A社"
   None,
 };
 
@@ -47,6 +49,7 @@ public:
 private:
   struct Folded {
     std::u16string Caption, Context, FileName;
+    std::u16string Whole; // Context then Caption
   };
   [[nodiscard]] static std::vector<std::u16string> Words(std::u16string_view Query);
   [[nodiscard]] MatchRank RankFolded(const Folded& Item,

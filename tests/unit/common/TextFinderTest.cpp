@@ -62,7 +62,11 @@ TEST(TextFinder, RanksCaptionStartWordStartFileNameThenSubstringInFileOrder) {
            {u"めも", {2}},
            // every word must match; the worst decides
            {u"仕事 月", {0}},
-           {u"rea rep", {5}},
+           {u"rea rep", {5, 3}}, // 3 by the initials r-e-a
+           // word starts in order, when nothing holds the query as it is
+           {u"wr", {1}},
+           {u"rar", {3}},
+           {u"仕n", {}},
            {u"xyz", {}},
        }) {
     EXPECT_THAT(Finder.Find(C.Query), ElementsAreArray(C.Found))
@@ -84,6 +88,7 @@ TEST(TextFinder, RankOfEachKind) {
            {0, u"仕事", MatchRank::WordStart},
            {2, u"txt", MatchRank::FileName},
            {1, u"eport", MatchRank::Substring},
+           {0, u"仕報月", MatchRank::Initials},
            {2, u"report", MatchRank::None},
        })
     EXPECT_EQ(Finder.Rank(C.Item, C.Query), C.Rank) << C.Item;
