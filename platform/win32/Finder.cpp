@@ -139,11 +139,52 @@ struct Box {
     ::SetTextColor(Item.hDC, ::GetSysColor(!Row.Enabled ? COLOR_GRAYTEXT
                                            : Selected   ? COLOR_HIGHLIGHTTEXT
                                                         : COLOR_WINDOWTEXT));
+    // The path's separators are drawn as small triangles: not every menu font has one.
+    const std::wstring Shown = ToWide(Row.Text);
+    const std::wstring_view Separator = L"\u25B8";
     RECT Text = Item.rcItem;
     Text.left += Margin;
-    const std::wstring Shown = ToWide(Row.Text);
-    ::DrawTextW(Item.hDC, Shown.c_str(), static_cast<int>(Shown.size()), &Text,
-                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    const int Gap = std::max(RowHeight / 4, 3);
+    size_t At = 0;
+    for (;;) {
+      size_t Next = std::min(Shown.find(Separator, At), Shown.size());
+      const bool Last = Next == Shown.size();
+      const size_t End = Next; // without the blanks around the separator
+      while (Next > At && Shown[Next - 1] == L' ')
+        --Next;
+      const int Length = static_cast<int>(Next - At);
+      const UINT Flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+      if (Last) {
+        ::DrawTextW(Item.hDC, Shown.data() + At, Length, &Text, Flags | DT_END_ELLIPSIS);
+        return;
+      }
+      RECT Measured = Text;
+      ::DrawTextW(Item.hDC, Shown.data() + At, Length, &Measured, Flags | DT_CALCRECT);
+      ::DrawTextW(Item.hDC, Shown.data() + At, Length, &Text, Flags);
+      Text.left += Measured.right - Measured.left + Gap;
+      DrawSeparator(Item.hDC, Text.left, (Item.rcItem.top + Item.rcItem.bottom) / 2);
+      Text.left += RowHeight / 6 + Gap;
+      At = End + Separator.size();
+      while (At < Shown.size() && Shown[At] == L' ')
+        ++At;
+      if (Text.left >= Text.right)
+        return;
+    }
+  }
+
+  // A right-pointing triangle, as tall as a third of a row, in the text's colour.
+  void DrawSeparator(HDC Context, int Left, int Middle) const {
+    const int Half = std::max(RowHeight / 6, 2);
+    const POINT Corners[] = {{Left, Middle - Half}, {Left + Half, Middle}, {Left, Middle + Half}};
+    const HBRUSH Brush = ::CreateSolidBrush(::GetTextColor(Context));
+    const HPEN Pen = ::CreatePen(PS_SOLID, 1, ::GetTextColor(Context));
+    const HGDIOBJ FormerBrush = ::SelectObject(Context, Brush);
+    const HGDIOBJ FormerPen = ::SelectObject(Context, Pen);
+    ::Polygon(Context, Corners, 3);
+    ::SelectObject(Context, FormerBrush);
+    ::SelectObject(Context, FormerPen);
+    ::DeleteObject(Brush);
+    ::DeleteObject(Pen);
   }
 };
 
@@ -278,7 +319,7 @@ std::optional<size_t> RunFinderBox(WindowHandle Owner, CursorPoint At, std::u16s
     ::SelectObject(Screen, Former);
     ::ReleaseDC(nullptr, Screen);
   }
-  const int Inner = CharWidth * 60;
+  const int Inner = CharWidth * 44;
   const int FieldHeight = B.RowHeight + 4;
   const int ListHeight = B.RowHeight * VisibleRows + 2;
   const int Width = Inner + 2 * Margin + 2;
