@@ -20,12 +20,15 @@ namespace marigold::platform {
 // its list a LISTBOX whose item texts are the rows'.
 inline constexpr std::u16string_view FinderClassName = u"Marigold.Finder";
 
+// The box shows at most this many rows: typing narrows faster than scrolling.
+inline constexpr size_t FinderMostRows = 200;
+
 struct FinderRow {
   std::u16string Text;
   bool Enabled = true; // shown grayed and never chosen otherwise
 };
-// The rows for the text in the field, best first; may throw (the box then closes and the error
-// passes on from RunFinderBox).
+// The rows for the text in the field, best first, at most FinderMostRows; may throw (the box then
+// closes and the error passes on from RunFinderBox).
 using FinderFilter = std::function<std::vector<FinderRow>(std::u16string_view Text)>;
 
 // Shows the box owned by Owner with its top-left corner at At (kept inside the work area of At's

@@ -85,6 +85,7 @@ int64_t ChooseFromMenu(MenuHandle Root, const TCommonStringRecordList& Lines,
   std::vector<const TFinderEntry*> Shown;
   const platform::FinderFilter Filter = [&](std::u16string_view Text) {
     Shown = Finder.Filter(Text);
+    Shown.resize(std::min(Shown.size(), platform::FinderMostRows));
     std::vector<platform::FinderRow> Rows;
     Rows.reserve(Shown.size());
     for (const TFinderEntry* Entry : Shown)

@@ -13,7 +13,6 @@ namespace {
 constexpr int FieldId = 1;
 constexpr int ListId = 2;
 constexpr int VisibleRows = 12;
-constexpr size_t MostRows = 200; // the rest is never scrolled to: typing narrows faster
 constexpr int Margin = 4;
 
 HINSTANCE OwnModule() {
@@ -99,12 +98,12 @@ struct Box {
     }
     ::SendMessageW(List, WM_SETREDRAW, FALSE, 0);
     ::SendMessageW(List, LB_RESETCONTENT, 0, 0);
-    for (size_t I = 0; I < std::min(Rows.size(), MostRows); ++I)
+    for (size_t I = 0; I < std::min(Rows.size(), FinderMostRows); ++I)
       ::SendMessageW(List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(Rows[I].Text).c_str()));
     const auto First =
         std::find_if(Rows.begin(), Rows.end(), [](const FinderRow& R) { return R.Enabled; });
     const auto Selected =
-        First == Rows.end() || First - Rows.begin() >= static_cast<ptrdiff_t>(MostRows)
+        First == Rows.end() || First - Rows.begin() >= static_cast<ptrdiff_t>(FinderMostRows)
             ? 0
             : First - Rows.begin();
     ::SendMessageW(List, LB_SETCURSEL, static_cast<WPARAM>(Selected), 0);
@@ -188,7 +187,7 @@ struct Box {
   }
 };
 
-LRESULT CALLBACK BoxProcedure(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+LRESULT BoxMessage(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
   if (Message == WM_NCCREATE) {
     const auto* Create = reinterpret_cast<const CREATESTRUCTW*>(LParam);
     ::SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Create->lpCreateParams));
@@ -221,6 +220,21 @@ LRESULT CALLBACK BoxProcedure(HWND Window, UINT Message, WPARAM WParam, LPARAM L
     return 0;
   default:
     return ::DefWindowProcW(Window, Message, WParam, LParam);
+  }
+}
+
+// No exception crosses the system's frames: one that arises ends the box and leaves
+// RunFinderBox once the box is gone.
+LRESULT CALLBACK BoxProcedure(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
+  try {
+    return BoxMessage(Window, Message, WParam, LParam);
+  } catch (...) {
+    if (auto* B = reinterpret_cast<Box*>(::GetWindowLongPtrW(Window, GWLP_USERDATA))) {
+      if (!B->Error)
+        B->Error = std::current_exception();
+      B->Close();
+    }
+    return 0;
   }
 }
 
