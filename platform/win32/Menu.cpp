@@ -140,7 +140,7 @@ constexpr int InputFromKeyboard = 1; // IMDT_KEYBOARD
 
 bool CurrentInputFromKeyboard() {
   using SourceFn = BOOL(WINAPI*)(InputMessageSource*);
-  static const SourceFn Source = reinterpret_cast<SourceFn>(reinterpret_cast<void*>(
+  const SourceFn Source = reinterpret_cast<SourceFn>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetCurrentInputMessageSource")));
   InputMessageSource Answer{};
   return Source && Source(&Answer) && Answer.DeviceType == InputFromKeyboard;

@@ -5,9 +5,13 @@
 
 #include "FavouritesSupport.h"
 #include "FinderDriver.h"
+#include "Interpose.h"
 
 #include "base/WideText.h"
 #include "platform/Finder.h"
+
+#include <string_view>
+#include <tuple>
 
 using namespace host;
 
@@ -43,6 +47,25 @@ void CheckNothingLeft(FavouritesStage& Stage, LONG_PTR Procedure, const std::str
              "the editor's window procedure is its own again after " + After);
 }
 
+// Windows 8 and later tell a command invoked from a key by its input's source; Wine does not.
+// The plug-in looks the function up with GetProcAddress, whose import is pointed here.
+struct InputSource {
+  int DeviceType; // IMDT_KEYBOARD 1, IMDT_MOUSE 2
+  int OriginId;   // IMO_HARDWARE 1
+};
+int ReportedDevice = 0;
+BOOL WINAPI StandInInputSource(InputSource* Source) {
+  *Source = {ReportedDevice, 1};
+  return TRUE;
+}
+FARPROC WINAPI StandInGetProcAddress(HMODULE Module, LPCSTR Name) {
+  static const auto Real = RealKernel32<decltype(GetProcAddress)>("GetProcAddress");
+  if (HIWORD(reinterpret_cast<ULONG_PTR>(Name)) != 0 &&
+      std::string_view(Name) == "GetCurrentInputMessageSource")
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&StandInInputSource));
+  return Real(Module, Name);
+}
+
 } // namespace
 
 MARIGOLD_HOST_SCENARIO("favourites-keyboard-caret", FavouritesKeyboardCaret) {
@@ -64,6 +87,23 @@ MARIGOLD_HOST_SCENARIO("favourites-keyboard-caret", FavouritesKeyboardCaret) {
     CheckEqual(Driver.RootWindow.left, Caret.x, "the menu's left edge is the caret's");
     CheckEqual(Driver.RootWindow.top, Caret.y, "the menu's top edge is just below the caret");
   }
+  // The mouse over the editor: the input's source decides, where Windows tells it.
+  Check(InterposeImport(Stage.Plug.Module(), "GetProcAddress",
+                        reinterpret_cast<const void*>(&StandInGetProcAddress)),
+        "the plug-in imports GetProcAddress");
+  for (const auto& [Device, Name, At] :
+       {std::tuple{1, "a key", Caret}, std::tuple{2, "the mouse", OverTheEditor}}) {
+    ReportedDevice = Device;
+    MenuDriver Driver(Stage.Window);
+    Driver.ClickOutside();
+    Stage.Run(Driver, OverTheEditor);
+    CheckEqual(Driver.RootWindow.left, At.x,
+               std::string("with the mouse over the editor and ") + Name +
+                   ", the menu's left edge");
+    CheckEqual(Driver.RootWindow.top, At.y,
+               std::string("with the mouse over the editor and ") + Name + ", the menu's top edge");
+  }
+  ReportedDevice = 0;
   DestroyCaret();
   {
     MenuDriver Driver(Stage.Window);
