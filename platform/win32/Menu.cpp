@@ -101,6 +101,7 @@ LRESULT CALLBACK WatchMenuChar(HWND Window, UINT Message, WPARAM WParam, LPARAM 
                                UINT_PTR /*Id*/, DWORD_PTR Data) {
   if (Message == WM_MENUCHAR && StartsFinding(static_cast<wchar_t>(LOWORD(WParam)))) {
     *reinterpret_cast<char16_t*>(Data) = static_cast<char16_t>(LOWORD(WParam));
+    ::EndMenu(); // every open level, not only the one that got the key
     return MAKELRESULT(0, MNC_CLOSE);
   }
   return ::DefSubclassProc(Window, Message, WParam, LParam);
