@@ -48,6 +48,7 @@ guide/guide.en.md
 guide/guide.ja.md
 guide/images/favourites-menu.png
 guide/images/favourites-register.png
+guide/images/finder.png
 marigold-check.exe"
 # Names in the zip's own order, each with its mode and date: sorted, 0644, one date for all.
 entries() {
