@@ -14,7 +14,8 @@ FinderDriver* Current = nullptr;
 BOOL CALLBACK FindBox(HWND Window, LPARAM Found) {
   wchar_t Class[64]{};
   GetClassNameW(Window, Class, 64);
-  if (Class == marigold::ToWide(marigold::platform::FinderClassName) && IsWindowVisible(Window)) {
+  if (std::u16string_view(marigold::AsUtf16(Class)) == marigold::platform::FinderClassName &&
+      IsWindowVisible(Window)) {
     *reinterpret_cast<HWND*>(Found) = Window;
     return FALSE;
   }

@@ -59,7 +59,7 @@ Seen TheSeen;
 bool IsBox(HWND Window) {
   wchar_t Class[64]{};
   GetClassNameW(Window, Class, 64);
-  return Class == marigold::ToWide(marigold::platform::FinderClassName);
+  return std::u16string_view(marigold::AsUtf16(Class)) == marigold::platform::FinderClassName;
 }
 
 LRESULT CALLBACK WatchCbt(int Code, WPARAM WParam, LPARAM LParam) {
