@@ -62,7 +62,7 @@ struct FinderSession {
 };
 // Answers each RunFinderBox: the row chosen, or nothing. Without a script the box closes.
 void SetFinderScript(std::function<std::optional<size_t>(FinderSession&)> Script);
-// Boxes shown since the last reset, and the last session's state.
+// Boxes shown since the last reset.
 int FinderBoxCount();
 
 void ResetMenus();
