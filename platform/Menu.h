@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -74,5 +75,32 @@ CursorPoint CursorPosition();
 // TrackPopupMenu(Menu, Flags, X, Y, 0, Owner, no rectangle): runs the menu modally and, with
 // TrackReturnCommand, answers the chosen id, 0 when the menu was dismissed.
 int32_t TrackPopup(MenuHandle Menu, uint32_t Flags, int32_t X, int32_t Y, WindowHandle Owner);
+
+// TrackPopup, and besides: a printable character typed while the menu (or a submenu) is open that
+// is no access key of the open level ends the menu without a choice and is answered as Typed
+// (0 otherwise). Nothing of this outlives the call.
+struct TrackedMenu {
+  int32_t Chosen = 0;
+  char16_t Typed = 0;
+};
+TrackedMenu TrackPopupTyped(MenuHandle Menu, uint32_t Flags, int32_t X, int32_t Y,
+                            WindowHandle Owner);
+
+struct ScreenRect {
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+};
+// Where the user is looking when a command starts on the window Owner.
+struct InvocationFacts {
+  CursorPoint Cursor;              // GetCursorPos
+  bool CursorOverOwner = true;     // the window under the cursor belongs to Owner's top window
+  bool FromKeyboard = false;       // GetCurrentInputMessageSource (Windows 8 and later) says a key
+  std::optional<ScreenRect> Caret; // the caret of Owner's thread (GetGUIThreadInfo), on screen
+  ScreenRect OwnerRect;            // Owner's window rectangle
+  ScreenRect WorkArea; // the work area of the monitor of the caret, else of Owner's centre
+};
+InvocationFacts ReadInvocation(WindowHandle Owner);
 
 } // namespace marigold::platform

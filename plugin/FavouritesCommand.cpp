@@ -15,6 +15,7 @@
 #include "platform/Process.h"
 #include "platform/Wait.h"
 #include "plugin/EditorThread.h"
+#include "plugin/FavouritesFinder.h"
 #include "plugin/FavouritesMenu.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginLibrary.h"
@@ -318,9 +319,7 @@ void RunFavouritesCommand(WindowHandle Window) {
   (void)AppendMenuEntry(Root, MenuSeparator, 0, {});
   (void)AppendMenuEntry(Root, MenuString, 0, CancelCaption);
 
-  const platform::CursorPoint Cursor = platform::CursorPosition();
-  const int64_t Chosen =
-      platform::TrackPopup(Root, platform::TrackReturnCommand, Cursor.X, Cursor.Y, Window);
+  const int64_t Chosen = ChooseFromMenu(Root, Lines, Window);
   if (Chosen >= 1 && Chosen <= N) {
     OpenFavourite(Lines, static_cast<int32_t>(Chosen - 1));
     return;

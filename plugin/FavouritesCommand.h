@@ -30,8 +30,9 @@ inline constexpr std::u16string_view CancelCaption = u"キャンセル"; // id 0
 enum class RegisterForm : uint8_t { FileOnly, LineNumber, Search };
 
 // The whole command on the host window Window (HostWindow must already be set): reads the
-// settings file, shows the menu at the mouse cursor, carries out the choice and releases
-// everything, also when a step throws. Errors of loading and saving pass through.
+// settings file, shows the menu (ChooseFromMenu: at the mouse cursor, or below the caret when the
+// command came from a key, with the finder box for a typed character), carries out the choice
+// and releases everything, also when a step throws. Errors of loading and saving pass through.
 void RunFavouritesCommand(platform::WindowHandle Window);
 
 // Opens the favourite of line Index in a new editor process, exactly when its menu entry is

@@ -3,6 +3,7 @@
 #include "platform/standin/MenuStandIn.h"
 
 #include <map>
+#include <utility>
 
 namespace marigold::platform::standin {
 namespace {
@@ -21,6 +22,10 @@ struct MenuState {
   CursorPoint Cursor;
   std::function<int32_t(const TrackCall&)> Chooser;
   std::vector<TrackCall> Tracks;
+  char16_t Typed = 0;
+  InvocationFacts Invocation;
+  std::function<std::optional<size_t>(FinderSession&)> FinderScript;
+  int FinderBoxes = 0;
 };
 
 MenuState& TheMenus() {
@@ -80,6 +85,18 @@ int CreatedMenuCount() {
 }
 int MenuFaultCount() {
   return TheMenus().Faults;
+}
+void SetTypedInMenu(char16_t Typed) {
+  TheMenus().Typed = Typed;
+}
+void SetInvocation(const InvocationFacts& Facts) {
+  TheMenus().Invocation = Facts;
+}
+void SetFinderScript(std::function<std::optional<size_t>(FinderSession&)> Script) {
+  TheMenus().FinderScript = std::move(Script);
+}
+int FinderBoxCount() {
+  return TheMenus().FinderBoxes;
 }
 void ResetMenus() {
   TheMenus() = MenuState{};
@@ -150,6 +167,39 @@ int32_t TrackPopup(MenuHandle Menu, uint32_t Flags, int32_t X, int32_t Y, Window
     ++S.Faults;
   S.Tracks.push_back({Menu, Flags, X, Y, Owner});
   return S.Chooser ? S.Chooser(S.Tracks.back()) : 0;
+}
+
+TrackedMenu TrackPopupTyped(MenuHandle Menu, uint32_t Flags, int32_t X, int32_t Y,
+                            WindowHandle Owner) {
+  auto& S = TheMenus();
+  if (const char16_t Typed = std::exchange(S.Typed, u'\0')) {
+    if (!Find(Menu))
+      ++S.Faults;
+    S.Tracks.push_back({Menu, Flags, X, Y, Owner});
+    return {0, Typed};
+  }
+  return {TrackPopup(Menu, Flags, X, Y, Owner), 0};
+}
+
+InvocationFacts ReadInvocation(WindowHandle) {
+  InvocationFacts Facts = TheMenus().Invocation;
+  Facts.Cursor = TheMenus().Cursor;
+  return Facts;
+}
+
+std::optional<size_t> RunFinderBox(WindowHandle Owner, CursorPoint At, std::u16string_view Typed,
+                                   const FinderFilter& Filter) {
+  auto& S = TheMenus();
+  ++S.FinderBoxes;
+  FinderSession Session{Owner, At, std::u16string(Typed), Filter(Typed), {}};
+  Session.Type = [&](std::u16string_view Text) { Session.Rows = Filter(Text); };
+  if (!S.FinderScript)
+    return std::nullopt;
+  const std::optional<size_t> Chosen = S.FinderScript(Session);
+  // Like the box, which lets no grayed row or a row it does not show be chosen.
+  if (Chosen && (*Chosen >= Session.Rows.size() || !Session.Rows[*Chosen].Enabled))
+    return std::nullopt;
+  return Chosen;
 }
 
 } // namespace marigold::platform

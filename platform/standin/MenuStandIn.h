@@ -6,10 +6,12 @@
 // (cursor at (0, 0), the chooser dismisses the menu, no creation limit). platform::DescribeMenu
 // (platform/MenuDrawing.h) draws a menu as text.
 
+#include "platform/Finder.h"
 #include "platform/Menu.h"
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,27 @@ int CreatedMenuCount();
 // Misuses seen: destroying or appending to a menu that is not alive, attaching a menu twice or
 // to itself. A correct program leaves this at 0.
 int MenuFaultCount();
+
+// The next TrackPopupTyped answers as if Typed had been typed in the menu (0: the chooser
+// answers, as for TrackPopup).
+void SetTypedInMenu(char16_t Typed);
+
+// What ReadInvocation answers, with the cursor of SetCursorPosition (default: the cursor over
+// the owner, no key, no caret).
+void SetInvocation(const InvocationFacts& Facts);
+
+// Plays the user of a finder box: Type replaces the field's text and answers the rows shown.
+struct FinderSession {
+  WindowHandle Owner;
+  CursorPoint At;
+  std::u16string Typed;
+  std::vector<FinderRow> Rows; // of the last Type
+  std::function<void(std::u16string_view)> Type;
+};
+// Answers each RunFinderBox: the row chosen, or nothing. Without a script the box closes.
+void SetFinderScript(std::function<std::optional<size_t>(FinderSession&)> Script);
+// Boxes shown since the last reset.
+int FinderBoxCount();
 
 void ResetMenus();
 

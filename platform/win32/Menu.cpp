@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 namespace marigold::platform {
 
 static_assert(MenuString == MF_STRING && MenuGrayed == MF_GRAYED && MenuDisabled == MF_DISABLED &&
@@ -84,6 +86,107 @@ CursorPoint CursorPosition() {
 int32_t TrackPopup(MenuHandle Menu, uint32_t Flags, int32_t X, int32_t Y, WindowHandle Owner) {
   return static_cast<int32_t>(::TrackPopupMenu(static_cast<HMENU>(Menu), Flags, X, Y, 0,
                                                static_cast<HWND>(Owner), nullptr));
+}
+
+namespace {
+
+// What ends a menu for the finder: a visible character, not a blank or a control.
+bool StartsFinding(wchar_t Ch) {
+  return Ch > L' ' && Ch != 0x7F && !(Ch >= 0x80 && Ch < 0xA0);
+}
+
+// The owner is told of a key that matches no access key of the open level (WM_MENUCHAR, with the
+// open level's menu): the menu closes quietly on it, instead of beeping.
+LRESULT CALLBACK WatchMenuChar(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
+                               UINT_PTR /*Id*/, DWORD_PTR Data) {
+  if (Message == WM_MENUCHAR && StartsFinding(static_cast<wchar_t>(LOWORD(WParam)))) {
+    *reinterpret_cast<char16_t*>(Data) = static_cast<char16_t>(LOWORD(WParam));
+    ::EndMenu(); // every open level, not only the one that got the key
+    return MAKELRESULT(0, MNC_CLOSE);
+  }
+  return ::DefSubclassProc(Window, Message, WParam, LParam);
+}
+
+constexpr UINT_PTR MenuCharWatchId = 0x4D47; // 'MG'
+
+// The subclass for the time of one menu.
+class MenuCharWatch {
+public:
+  MenuCharWatch(HWND Owner, char16_t* Typed)
+      : FOwner(Owner), FOn(::SetWindowSubclass(Owner, WatchMenuChar, MenuCharWatchId,
+                                               reinterpret_cast<DWORD_PTR>(Typed)) != FALSE) {}
+  ~MenuCharWatch() {
+    if (FOn)
+      ::RemoveWindowSubclass(FOwner, WatchMenuChar, MenuCharWatchId);
+  }
+  MenuCharWatch(const MenuCharWatch&) = delete;
+  MenuCharWatch& operator=(const MenuCharWatch&) = delete;
+
+private:
+  HWND FOwner;
+  bool FOn;
+};
+
+ScreenRect FromRect(const RECT& R) {
+  return {static_cast<int32_t>(R.left), static_cast<int32_t>(R.top), static_cast<int32_t>(R.right),
+          static_cast<int32_t>(R.bottom)};
+}
+
+// GetCurrentInputMessageSource and its record, from Windows 8 on.
+struct InputMessageSource {
+  int DeviceType;
+  int OriginId;
+};
+constexpr int InputFromKeyboard = 1; // IMDT_KEYBOARD
+
+bool CurrentInputFromKeyboard() {
+  using SourceFn = BOOL(WINAPI*)(InputMessageSource*);
+  const SourceFn Source = reinterpret_cast<SourceFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetCurrentInputMessageSource")));
+  InputMessageSource Answer{};
+  return Source && Source(&Answer) && Answer.DeviceType == InputFromKeyboard;
+}
+
+} // namespace
+
+TrackedMenu TrackPopupTyped(MenuHandle Menu, uint32_t Flags, int32_t X, int32_t Y,
+                            WindowHandle Owner) {
+  TrackedMenu Result;
+  {
+    const MenuCharWatch Watch(static_cast<HWND>(Owner), &Result.Typed);
+    Result.Chosen = TrackPopup(Menu, Flags, X, Y, Owner);
+  }
+  if (Result.Typed)
+    Result.Chosen = 0;
+  return Result;
+}
+
+InvocationFacts ReadInvocation(WindowHandle Owner) {
+  const auto Window = static_cast<HWND>(Owner);
+  InvocationFacts Facts;
+  Facts.Cursor = CursorPosition();
+  const POINT Cursor{Facts.Cursor.X, Facts.Cursor.Y};
+  const HWND Under = ::WindowFromPoint(Cursor);
+  Facts.CursorOverOwner = Under && ::GetAncestor(Under, GA_ROOT) == ::GetAncestor(Window, GA_ROOT);
+  Facts.FromKeyboard = CurrentInputFromKeyboard();
+  RECT Rect{};
+  if (::GetWindowRect(Window, &Rect))
+    Facts.OwnerRect = FromRect(Rect);
+  POINT Anchor{(Rect.left + Rect.right) / 2, (Rect.top + Rect.bottom) / 2};
+  GUITHREADINFO Thread{};
+  Thread.cbSize = sizeof Thread;
+  if (::GetGUIThreadInfo(::GetWindowThreadProcessId(Window, nullptr), &Thread) &&
+      Thread.hwndCaret) {
+    RECT Caret = Thread.rcCaret;
+    ::MapWindowPoints(Thread.hwndCaret, nullptr, reinterpret_cast<POINT*>(&Caret), 2);
+    Facts.Caret = FromRect(Caret);
+    Anchor = {Caret.left, Caret.bottom};
+  }
+  MONITORINFO Monitor{};
+  Monitor.cbSize = sizeof Monitor;
+  if (::GetMonitorInfoW(::MonitorFromPoint(Anchor, MONITOR_DEFAULTTONEAREST), &Monitor))
+    Facts.WorkArea = FromRect(Monitor.rcWork);
+  return Facts;
 }
 
 } // namespace marigold::platform

@@ -50,6 +50,7 @@ guide/guide.ja.html
 guide/images/favourites-menu.en.png
 guide/images/favourites-menu.png
 guide/images/favourites-register.png
+guide/images/finder.png
 guide/images/star-icon.png
 marigold-check.exe"
 # Names in the zip's own order, each with its mode and date: sorted, 0644, one date for all.

@@ -42,6 +42,42 @@ void ClickAt(POINT Point) {
   SendButton(MOUSEEVENTF_LEFTUP);
 }
 
+namespace {
+
+void SendKey(WORD VirtualKey, WORD Unicode, DWORD Flags) {
+  INPUT Input{};
+  Input.type = INPUT_KEYBOARD;
+  Input.ki.wVk = VirtualKey;
+  Input.ki.wScan = Unicode;
+  Input.ki.dwFlags = Flags;
+  SendInput(1, &Input, sizeof(Input));
+}
+
+} // namespace
+
+void PressKey(WORD VirtualKey) {
+  SendKey(VirtualKey, 0, 0);
+  SendKey(VirtualKey, 0, KEYEVENTF_KEYUP);
+}
+
+void TypeText(std::wstring_view Text) {
+  for (const wchar_t Ch : Text) {
+    const SHORT Key = VkKeyScanW(Ch);
+    const bool Plain = Key != -1 && (HIBYTE(Key) & ~1) == 0 && Ch < 0x80;
+    if (!Plain) {
+      SendKey(0, static_cast<WORD>(Ch), KEYEVENTF_UNICODE);
+      SendKey(0, static_cast<WORD>(Ch), KEYEVENTF_UNICODE | KEYEVENTF_KEYUP);
+      continue;
+    }
+    const bool Shift = (HIBYTE(Key) & 1) != 0;
+    if (Shift)
+      SendKey(VK_SHIFT, 0, 0);
+    PressKey(LOBYTE(Key));
+    if (Shift)
+      SendKey(VK_SHIFT, 0, KEYEVENTF_KEYUP);
+  }
+}
+
 MenuDriver::MenuDriver(EditorWindow& Window) : FWindow(Window) {
   FWindow.OtherMessages = [this](HWND, UINT Message, WPARAM WParam,
                                  LPARAM LParam) -> std::optional<LRESULT> {
@@ -80,6 +116,11 @@ MenuDriver& MenuDriver::Click(std::wstring Caption) {
 
 MenuDriver& MenuDriver::ClickOutside() {
   FSteps.push_back({Step::ClickOutsideMenus, {}, {}});
+  return *this;
+}
+
+MenuDriver& MenuDriver::Type(std::wstring Text) {
+  FSteps.push_back({Step::TypeKeys, std::move(Text), {}});
   return *this;
 }
 
@@ -148,6 +189,11 @@ void MenuDriver::OnIdle(HWND MenuWindow) {
   FLastStep = GetTickCount64();
   switch (Next.What) {
   case Step::Action:
+    break;
+  case Step::TypeKeys:
+    Completed = FNext == FSteps.size();
+    FLastClick = {-1, -1}; // no click to repeat: what follows may not be a menu
+    TypeText(Next.Caption);
     break;
   case Step::ClickOutsideMenus:
     Completed = FNext == FSteps.size();

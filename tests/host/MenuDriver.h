@@ -21,6 +21,12 @@ int FindMenuItem(HMENU Menu, std::wstring_view Caption);
 // A left click at a screen point, as the user would: cursor moved there, button down and up.
 void ClickAt(POINT Point);
 
+// Types Text as the user would: each character by its key where the keyboard layout has one
+// (with Shift as needed), otherwise as a Unicode character (VK_PACKET).
+void TypeText(std::wstring_view Text);
+// Presses and releases one key.
+void PressKey(WORD VirtualKey);
+
 // One plan for one shown menu. Steps run in order, each at a later idle than the previous one
 // and only once the popup it works on is shown.
 class MenuDriver {
@@ -35,6 +41,9 @@ public:
   MenuDriver& Click(std::wstring Caption);
   // Click a point outside every popup: the menu closes without a choice.
   MenuDriver& ClickOutside();
+  // Type Text into the open popup (the deepest the plan has opened): a character that is no
+  // access key closes the menu in favour of the finder box.
+  MenuDriver& Type(std::wstring Text);
   // Run any action at an idle (for screenshots); the menu stays as it is.
   MenuDriver& Then(std::function<void()> Action);
 
@@ -54,7 +63,7 @@ public:
 
 private:
   struct Step {
-    enum Kind { ClickItem, ClickOutsideMenus, Action } What;
+    enum Kind { ClickItem, ClickOutsideMenus, Action, TypeKeys } What;
     std::wstring Caption;
     std::function<void()> Run;
   };

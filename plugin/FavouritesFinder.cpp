@@ -1,0 +1,100 @@
+#include "plugin/FavouritesFinder.h"
+
+#include "plugin/FavouritesMenu.h"
+
+#include <algorithm>
+
+namespace marigold::plugin {
+
+using platform::CursorPoint;
+using platform::MenuHandle;
+using platform::MenuItem;
+
+CursorPoint MenuPoint(const platform::InvocationFacts& Facts) {
+  if (Facts.CursorOverOwner && !Facts.FromKeyboard)
+    return Facts.Cursor;
+  const platform::ScreenRect& Owner = Facts.OwnerRect;
+  CursorPoint Point{Owner.Left + (Owner.Right - Owner.Left) / 2,
+                    Owner.Top + (Owner.Bottom - Owner.Top) / 2};
+  if (Facts.Caret)
+    Point = {Facts.Caret->Left, Facts.Caret->Bottom};
+  const platform::ScreenRect& Work = Facts.WorkArea;
+  if (Work.Right > Work.Left && Work.Bottom > Work.Top) {
+    Point.X = std::clamp(Point.X, Work.Left, Work.Right - 1);
+    Point.Y = std::clamp(Point.Y, Work.Top, Work.Bottom - 1);
+  }
+  return Point;
+}
+
+namespace {
+
+void Collect(MenuHandle Menu, const std::u16string& Path, bool Enabled,
+             const TCommonStringRecordList& Lines, std::vector<TFinderEntry>& Entries,
+             std::vector<TFinderItem>& Items) {
+  for (const MenuItem& Item : platform::ReadMenu(Menu)) {
+    if (Item.Flags & platform::MenuSeparator)
+      continue;
+    const bool ItemEnabled =
+        Enabled && !(Item.Flags & (platform::MenuGrayed | platform::MenuDisabled));
+    if (Item.Submenu) {
+      Collect(Item.Submenu, Path + Item.Caption + std::u16string(FinderPathSeparator), ItemEnabled,
+              Lines, Entries, Items);
+      continue;
+    }
+    if (Item.Id == 0)
+      continue;
+    const auto Id = static_cast<int64_t>(Item.Id);
+    std::u16string FileName;
+    if (Id <= Lines.Count()) // a favourite: its line's target
+      FileName = FileNamePart(
+          ParseFavouriteLine(TrimBlanksAndControls(Lines.GetItem(static_cast<int32_t>(Id - 1))))
+              .ExpandedPath);
+    Entries.push_back({Id, Path + Item.Caption, ItemEnabled});
+    Items.push_back({Item.Caption, Path, std::move(FileName)});
+  }
+}
+
+std::vector<TFinderItem> CollectEntries(MenuHandle Root, const TCommonStringRecordList& Lines,
+                                        std::vector<TFinderEntry>& Entries) {
+  std::vector<TFinderItem> Items;
+  Collect(Root, {}, true, Lines, Entries, Items);
+  return Items;
+}
+
+} // namespace
+
+TFavouritesFinder::TFavouritesFinder(MenuHandle Root, const TCommonStringRecordList& Lines)
+    : FFinder(CollectEntries(Root, Lines, FEntries)) {}
+
+std::vector<const TFinderEntry*> TFavouritesFinder::Filter(std::u16string_view Text) const {
+  std::vector<const TFinderEntry*> Found;
+  for (const size_t Index : FFinder.Find(Text))
+    Found.push_back(&FEntries[Index]);
+  return Found;
+}
+
+int64_t ChooseFromMenu(MenuHandle Root, const TCommonStringRecordList& Lines,
+                       platform::WindowHandle Window) {
+  const CursorPoint At = MenuPoint(platform::ReadInvocation(Window));
+  const platform::TrackedMenu Menu =
+      platform::TrackPopupTyped(Root, platform::TrackReturnCommand, At.X, At.Y, Window);
+  if (!Menu.Typed)
+    return Menu.Chosen;
+  // Built only now: without a typed character nothing of the finder runs.
+  const TFavouritesFinder Finder(Root, Lines);
+  std::vector<const TFinderEntry*> Shown;
+  const platform::FinderFilter Filter = [&](std::u16string_view Text) {
+    Shown = Finder.Filter(Text);
+    Shown.resize(std::min(Shown.size(), platform::FinderMostRows));
+    std::vector<platform::FinderRow> Rows;
+    Rows.reserve(Shown.size());
+    for (const TFinderEntry* Entry : Shown)
+      Rows.push_back({Entry->Shown, Entry->Enabled});
+    return Rows;
+  };
+  const std::u16string Typed(1, Menu.Typed);
+  const std::optional<size_t> Row = platform::RunFinderBox(Window, At, Typed, Filter);
+  return Row && *Row < Shown.size() && Shown[*Row]->Enabled ? Shown[*Row]->Id : 0;
+}
+
+} // namespace marigold::plugin
