@@ -224,7 +224,7 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
     const auto Present = FilePresent(Settings);
     if (!Present) // taken for absent, the file would be replaced by the one new line
       throw SaveError(Settings, Present.Error());
-    const std::string Former = *Present ? LoadAnsiStringFromFile(Settings) : std::string();
+    const std::string Former = *Present ? LoadSettingsBytes(Settings) : std::string();
     Encoding = DetectTextEncoding(Former);
     const std::string_view Mark = ByteOrderMark(Encoding);
     // Trimmed as a whole text: no blanks before the new line, none after the last line.
@@ -237,7 +237,8 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
       Head = Line.substr(Line.find(Head.front())) + u"\r\n"; // its own end stays inside
     if (const std::optional<std::string> Encoded = EncodeTextExactly(Head, Encoding)) {
       SaveAnsiStringToFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
-                           *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
+                           *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly,
+                           GetSaveCopyFolder());
       return;
     }
   }

@@ -3,12 +3,14 @@
 #include "base/Errors.h"
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
+#include "lib/ShellSpecialFolderPathUnit.h"
 #include "lib/StringRecordList.h"
 #include "lib/StringUnit.h"
 #include "lib/TextEncoding.h"
 #include "lib/VistaUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "plugin/FavouritesCommand.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"
 
@@ -62,9 +64,31 @@ bool UserAgreesToMigrate(const SettingsFiles& Files, bool BackUpBoth) {
                                   MigrationCaption, MigrationStyle) == platform::mb::IdYes;
 }
 
+constexpr std::u16string_view HeldElsewhereText =
+    u"ほかのプログラムが設定ファイルを開いたままにしているため、読み込めません。"
+    u"そのプログラムで設定ファイルを閉じてから、もう一度実行してください。\r\n"
+    u"Another program has the settings file open, so it cannot be read. "
+    u"Close the settings file in that program, then try again.";
+
+constexpr std::u16string_view RestoredText =
+    u"設定ファイルが見つからなかったため、前回の保存で残ったコピーから元に戻しました。\r\n"
+    u"The settings file was missing, so it was restored from the copy an earlier save left.";
+constexpr std::u16string_view RepairedText =
+    u"前回の保存が設定ファイルの書き換えの途中で止まっていたため、"
+    u"書き換える前の内容をコピーから元に戻しました。\r\n"
+    u"An earlier save stopped halfway through rewriting the settings file, so its content from "
+    u"before that save was restored from the copy.";
+
+void TellRestored(const TSaveRecovery& Recovery, std::u16string_view Path) {
+  std::u16string Text(Recovery.Kind == TSaveRecovery::Restored ? RestoredText : RepairedText);
+  Text += u"\r\n\r\n設定ファイル (settings file): " + std::u16string(Path);
+  Text += u"\r\n復元元のコピー (restored from): " + Recovery.From;
+  platform::ShowMessageBox(HostWindow, Text, u"Marigold", platform::mb::IconWarning);
+}
+
 // Loads the file's text into List, read in the encoding its bytes show; answers the bytes.
 std::string LoadInto(TCommonStringRecordList& List, std::u16string_view Path) {
-  std::string Bytes = LoadAnsiStringFromFile(Path);
+  std::string Bytes = LoadSettingsBytes(Path);
   List.SetText(DecodeText(Bytes, DetectTextEncoding(Bytes)));
   return Bytes;
 }
@@ -157,11 +181,42 @@ void CreateSettingsFolder(std::u16string_view Path) {
 
 void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
   CreateSettingsFolder(Path);
-  SaveAnsiStringToFile(Path, Data, Mode);
+  SaveAnsiStringToFile(Path, Data, Mode, GetSaveCopyFolder());
+}
+
+std::u16string GetSaveCopyFolder() {
+  const std::u16string Local = GetSpecialFolderPath(fkLocalAppData);
+  return Local.empty() ? Local : AddTrailingBackslash(Local) + u"Marigold";
+}
+
+std::string LoadSettingsBytes(std::u16string_view Path) {
+  try {
+    return LoadAnsiStringFromFile(Path);
+  } catch (const EInOutError& E) {
+    if (!platform::IsSharingViolation(E.Code()))
+      throw;
+    // The plain words stand for the system's own text.
+    throw EInOutError(E.Message() + u"\r\n" + std::u16string(HeldElsewhereText));
+  }
+}
+
+void RecoverSettingsFile(std::u16string_view Path) {
+  const std::u16string CopyFolder = GetSaveCopyFolder();
+  if (!SaveLeftCopies(Path, CopyFolder))
+    return;
+  TSaveRecovery Recovery;
+  {
+    // Not while another editor's save is under way: its copies are still in use.
+    const TSettingsLock Lock(Path, SettingsLockTimeoutMs);
+    Recovery = RecoverInterruptedSave(Path, CopyFolder);
+  }
+  if (Recovery.Kind != TSaveRecovery::None)
+    TellRestored(Recovery, Path);
 }
 
 void LoadSettingsWithMigration(TCommonStringRecordList& List) {
   const SettingsFiles Files;
+  RecoverSettingsFile(Files.Settings);
   const bool Legacy = IsPresent(Files.Legacy);
   const bool Current = IsPresent(Files.Settings);
   if (Legacy) {
