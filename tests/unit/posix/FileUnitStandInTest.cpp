@@ -210,7 +210,7 @@ TEST_F(FileTest, SaveWritesFlushesThenPutsInPlace) {
   SaveAnsiStringToFile(At(u"t.txt"), "");
   EXPECT_EQ(Taken, (std::vector<FileStep>{FileStep::OpenForReading, FileStep::Read, FileStep::Read,
                                           FileStep::OpenForDeleting, FileStep::CreateNew,
-                                          FileStep::Flush, FileStep::Replace}));
+                                          FileStep::Flush, FileStep::Replace, FileStep::Remove}));
   EXPECT_EQ(ReadBytes(At(u"t.txt")), "");
   EXPECT_EQ(InOutFailure([&] { SaveAnsiStringToFile(At(u"t.txt"), "y", SaveMode::CreateOnly); }),
             u"Error:SaveAnsiStringToFile\r\n" + At(u"t.txt"));
