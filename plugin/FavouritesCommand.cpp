@@ -236,9 +236,8 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
     else if (!Rest.empty())
       Head = Line.substr(Line.find(Head.front())) + u"\r\n"; // its own end stays inside
     if (const std::optional<std::string> Encoded = EncodeTextExactly(Head, Encoding)) {
-      SaveAnsiStringToFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
-                           *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly,
-                           GetSaveCopyFolder());
+      SaveSettingsFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
+                       *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
       return;
     }
   }

@@ -65,9 +65,9 @@ bool UserAgreesToMigrate(const SettingsFiles& Files, bool BackUpBoth) {
 }
 
 constexpr std::u16string_view HeldElsewhereText =
-    u"ほかのプログラムが設定ファイルを開いたままにしているため、読み込めません。"
+    u"ほかのプログラムが設定ファイルを開いたままにしているため、読み書きできません。"
     u"そのプログラムで設定ファイルを閉じてから、もう一度実行してください。\r\n"
-    u"Another program has the settings file open, so it cannot be read. "
+    u"Another program has the settings file open, so it cannot be read or written. "
     u"Close the settings file in that program, then try again.";
 
 constexpr std::u16string_view RestoredText =
@@ -181,7 +181,13 @@ void CreateSettingsFolder(std::u16string_view Path) {
 
 void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
   CreateSettingsFolder(Path);
-  SaveAnsiStringToFile(Path, Data, Mode, GetSaveCopyFolder());
+  try {
+    SaveAnsiStringToFile(Path, Data, Mode, GetSaveCopyFolder());
+  } catch (const EInOutError& E) {
+    if (!platform::IsSharingViolation(E.Code()))
+      throw;
+    throw EInOutError(E.Message() + u"\r\n" + std::u16string(HeldElsewhereText));
+  }
 }
 
 std::u16string GetSaveCopyFolder() {
