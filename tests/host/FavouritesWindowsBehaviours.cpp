@@ -15,8 +15,7 @@
 #include <atomic>
 #include <string_view>
 
-#include "lib/FileNameUnit.h"
-#include "plugin/PluginFileAccessUnit.h"
+#include "lib/ShellSpecialFolderPathUnit.h"
 
 using namespace host;
 
@@ -219,10 +218,11 @@ std::string FileNames(std::wstring_view Folder) {
 
 namespace {
 
-// The plug-in's folder for copies kept while it rewrites a file in place.
+// The plug-in's folder for copies kept while it rewrites a file in place: its own folder in the
+// user's local application data.
 std::wstring CopyFolder() {
-  const std::u16string Folder = marigold::plugin::GetSaveCopyFolder();
-  return std::wstring(Folder.begin(), Folder.end());
+  const std::u16string Local = marigold::GetSpecialFolderPath(marigold::fkLocalAppData);
+  return std::wstring(Local.begin(), Local.end()) + L"\\Marigold";
 }
 
 } // namespace
