@@ -41,6 +41,9 @@ std::atomic<int> Refusals{0};
 std::atomic<bool> ShareGone{false};
 std::atomic<HANDLE> Rewriting{nullptr};
 std::wstring StageFolder; // set before any stand-in runs
+// ArchiveCleared: the settings file's attributes as Windows keeps them (Wine reports the archive
+// bit on every file): ReplaceFileW keeps them, SetFileAttributesW sets them.
+std::atomic<DWORD> SettingsAttributes{0};
 
 // The link: C:\MgLink\Marigolds_Setting.txt, which cmake/wine-prefix.sh makes a link to
 // C:\MgShare\Marigolds_Setting.txt, the folder that \\mgserver\share serves.
@@ -65,6 +68,9 @@ DWORD WINAPI StandInGetFileAttributesW(LPCWSTR Name) {
     return INVALID_FILE_ATTRIBUTES;
   }
   const DWORD Attributes = Real(Name);
+  if (Shown == Behaviour::ArchiveCleared && IsSettingsFile(Name) &&
+      Attributes != INVALID_FILE_ATTRIBUTES)
+    return SettingsAttributes;
   return IsLink(Name) && Attributes != INVALID_FILE_ATTRIBUTES
              ? Attributes | FILE_ATTRIBUTE_REPARSE_POINT
              : Attributes;
@@ -117,6 +123,13 @@ BOOL WINAPI StandInWriteFile(HANDLE File, LPCVOID Data, DWORD Size, LPDWORD Writ
   ShareGone = true;
   SetLastError(ERROR_NETNAME_DELETED);
   return FALSE;
+}
+
+BOOL WINAPI StandInSetFileAttributesW(LPCWSTR Name, DWORD Attributes) {
+  static const auto Real = RealKernel32<decltype(SetFileAttributesW)>("SetFileAttributesW");
+  if (Shown == Behaviour::ArchiveCleared && IsSettingsFile(Name))
+    SettingsAttributes = Attributes;
+  return Real(Name, Attributes);
 }
 
 BOOL WINAPI StandInDeleteFileW(LPCWSTR Name) {
@@ -231,22 +244,24 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
   FavouritesStage Stage(Ctx, L"behaviours");
   StageFolder = Stage.Folder();
   const HMODULE Plug = Stage.Plug.Module();
-  Check(
-      InterposeImport(Plug, "GetFileAttributesW",
-                      reinterpret_cast<const void*>(&StandInGetFileAttributesW)) &&
-          InterposeImport(Plug, "FindFirstFileW",
-                          reinterpret_cast<const void*>(&StandInFindFirstFileW)) &&
-          InterposeImport(Plug, "GetFinalPathNameByHandleW",
-                          reinterpret_cast<const void*>(&StandInGetFinalPathNameByHandleW)) &&
-          InterposeImport(Plug, "ReplaceFileW",
-                          reinterpret_cast<const void*>(&StandInReplaceFileW)) &&
-          InterposeImport(Plug, "CreateFileW",
-                          reinterpret_cast<const void*>(&StandInCreateFileW)) &&
-          InterposeImport(Plug, "WriteFile", reinterpret_cast<const void*>(&StandInWriteFile)) &&
-          InterposeImport(Plug, "DeleteFileW",
-                          reinterpret_cast<const void*>(&StandInDeleteFileW)) &&
-          InterposeImport(Plug, "MoveFileExW", reinterpret_cast<const void*>(&StandInMoveFileExW)),
-      "the plug-in's file calls go through the stand-ins");
+  Check(InterposeImport(Plug, "GetFileAttributesW",
+                        reinterpret_cast<const void*>(&StandInGetFileAttributesW)) &&
+            InterposeImport(Plug, "FindFirstFileW",
+                            reinterpret_cast<const void*>(&StandInFindFirstFileW)) &&
+            InterposeImport(Plug, "GetFinalPathNameByHandleW",
+                            reinterpret_cast<const void*>(&StandInGetFinalPathNameByHandleW)) &&
+            InterposeImport(Plug, "ReplaceFileW",
+                            reinterpret_cast<const void*>(&StandInReplaceFileW)) &&
+            InterposeImport(Plug, "CreateFileW",
+                            reinterpret_cast<const void*>(&StandInCreateFileW)) &&
+            InterposeImport(Plug, "WriteFile", reinterpret_cast<const void*>(&StandInWriteFile)) &&
+            InterposeImport(Plug, "DeleteFileW",
+                            reinterpret_cast<const void*>(&StandInDeleteFileW)) &&
+            InterposeImport(Plug, "MoveFileExW",
+                            reinterpret_cast<const void*>(&StandInMoveFileExW)) &&
+            InterposeImport(Plug, "SetFileAttributesW",
+                            reinterpret_cast<const void*>(&StandInSetFileAttributesW)),
+        "the plug-in's file calls go through the stand-ins");
   const std::string Former = "C:\\Work\\notes.txt\r\n-";
   const std::string New = "notes.txt\tC:\\Work\\notes.txt\r\n" + Former;
   const std::wstring OtherName = Stage.Folder() + L"-other\\Marigolds_Setting.txt";
@@ -295,8 +310,7 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
     if (Row.Shows == Behaviour::HardLink)
       Check(CreateHardLinkW(OtherName.c_str(), Settings.c_str(), nullptr),
             "the settings file gets a second name");
-    if (Row.Shows == Behaviour::ArchiveCleared)
-      SetFileAttributesW(Settings.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    SettingsAttributes = FILE_ATTRIBUTE_HIDDEN;
     HANDLE Held = INVALID_HANDLE_VALUE;
     if (Row.Shows == Behaviour::HeldSharingReading)
       Held = CreateFileW(Settings.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -316,6 +330,7 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
         .Click(L"ファイル名のみの登録");
     Stage.Run(Driver, {250, 100});
     const auto Boxes = Row.Boxes ? Answerer.Wait(5000) : Answerer.Wait(0);
+    const DWORD AttributesAfter = SettingsAttributes;
     Shown = Behaviour::None;
     Rewriting = nullptr;
     if (Held != INVALID_HANDLE_VALUE)
@@ -357,9 +372,9 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
     if (Row.Shows == Behaviour::HardLink)
       CheckEqual(ReadBytes(OtherName), New, "the second name sees the new content" + What);
     if (Row.Shows == Behaviour::ArchiveCleared)
-      CheckEqual(
-          GetFileAttributesW(Settings.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
-          DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE}, "hidden kept, archive set" + What);
+      CheckEqual(AttributesAfter & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE),
+                 DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+                 "hidden kept, archive set" + What);
     CheckEqual(FileNames(Folder), std::string("Marigolds_Setting.txt\n"),
                "nothing else is left beside it" + What);
     CheckEqual(FileNames(CopyFolder()), std::string(), "no copy is left behind" + What);

@@ -118,8 +118,8 @@ TEST_F(FileTest, SaveUnderWindowsFailuresNeverLeavesTheFileTornOrLost) {
       {"64 once",   64,  1, false, {}, false, false, false, New,    TSaveRecovery::None, New},
       {"32 once",   32,  1, false, {}, false, false, false, New,    TSaveRecovery::None, New},
       {"5 once",     5,  1, false, {}, false, false, false, New,    TSaveRecovery::None, New},
-      {"64 always", 64, -1, false, {}, false, false, true,  Former, TSaveRecovery::None, Former},
-      {"32 always", 32, -1, false, {}, false, false, true,  Former, TSaveRecovery::None, Former},
+      {"64 always", 64, -1, true,  {}, false, false, true,  Former, TSaveRecovery::None, Former},
+      {"32 always", 32, -1, true,  {}, false, false, true,  Former, TSaveRecovery::None, Former},
       {"5 always: rewritten in place", 5, -1, false, {}, false, false, false, New,
        TSaveRecovery::None, New},
       {"5 always, the share goes mid-rewrite", 5, -1, true, {}, false, false, true, Former,
@@ -161,7 +161,7 @@ TEST_F(FileTest, SaveUnderWindowsFailuresNeverLeavesTheFileTornOrLost) {
     const std::u16string Failure = InOutFailure(
         [&] { SaveAnsiStringToFile(At(u"t.txt"), NewText, SaveMode::ReplaceOrCreate, Copies); });
     EXPECT_EQ(Failure.empty(), !Row.SaveFails) << std::string(Failure.begin(), Failure.end());
-    if (!Row.ShareGoes && !Row.ReplaceCutShort) {
+    if (Row.Recovery == TSaveRecovery::None) {
       EXPECT_EQ(ReadBytes(At(u"t.txt")), Row.AfterSave == New ? NewText : FormerText);
     }
     if (Row.HardLink) {
