@@ -347,15 +347,19 @@ std::vector<FoundCopy> CopiesOf(std::u16string_view Target, std::u16string_view 
   return Copies;
 }
 
-// The copy's bytes when they are what its name says: a copy cut short is never taken.
+// The copy's bytes when they are what its name says: a copy cut short is never taken. One that
+// cannot be read now throws the load error, so that nothing is decided without it.
 std::optional<std::string> CompleteBytes(const FoundCopy& Copy) {
+  std::string Bytes;
   try {
-    std::string Bytes = LoadAnsiStringFromFile(Copy.Path);
-    if (RecordOf(Bytes) == Copy.Name.Content)
-      return Bytes;
-  } catch (const Exception&) {
-    // unreadable now: not taken
+    Bytes = LoadAnsiStringFromFile(Copy.Path);
+  } catch (const Exception& E) {
+    if (!platform::IsNotFound(E.Code()))
+      throw LoadError(Copy.Path, E.Code());
+    return std::nullopt; // gone meanwhile
   }
+  if (RecordOf(Bytes) == Copy.Name.Content)
+    return Bytes;
   return std::nullopt;
 }
 
@@ -558,15 +562,17 @@ TSaveRecovery RecoverInterruptedSave(std::u16string_view Path, std::u16string_vi
     // The former content first: the save that left the copies did not end.
     std::stable_partition(Copies.begin(), Copies.end(),
                           [](const FoundCopy& C) { return C.Name.Kind != CopyKind::New; });
-    for (const FoundCopy& Copy : Copies) {
-      const auto Bytes = CompleteBytes(Copy);
-      if (!Bytes)
+    std::vector<std::optional<std::string>> Whole;
+    for (const FoundCopy& Copy : Copies)
+      Whole.push_back(CompleteBytes(Copy));
+    for (size_t I = 0; I < Copies.size(); ++I) {
+      if (!Whole[I])
         continue;
-      SaveAnsiStringToFile(Path, *Bytes, SaveMode::CreateOnly, CopyFolder);
-      for (const FoundCopy& Done : Copies)
-        if (CompleteBytes(Done))
-          (void)platform::RemoveFile(Done.Path);
-      return {TSaveRecovery::Restored, Copy.Path};
+      SaveAnsiStringToFile(Path, *Whole[I], SaveMode::CreateOnly, CopyFolder);
+      for (size_t Done = 0; Done < Copies.size(); ++Done)
+        if (Whole[Done])
+          (void)platform::RemoveFile(Copies[Done].Path);
+      return {TSaveRecovery::Restored, Copies[I].Path};
     }
     return {};
   }

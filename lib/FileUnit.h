@@ -75,7 +75,7 @@ struct TSaveRecovery {
 // there, else the new one (Restored); a file whose rewrite in place did not end gets its former
 // content back from the copy kept for it (Repaired). A copy whose bytes are not what its name
 // records is never taken. Copies whose work is done are removed. Throws the save's error where
-// the file cannot be written; the copy then stays.
+// the file cannot be written, the load error where a copy cannot be read now; the copies stay.
 [[nodiscard]] TSaveRecovery RecoverInterruptedSave(std::u16string_view Path,
                                                    std::u16string_view CopyFolder);
 // Whether a save of Path left copies of ours, complete or not (a cheap look before a lock).

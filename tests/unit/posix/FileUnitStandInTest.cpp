@@ -1,5 +1,6 @@
 #include "base/Errors.h"
 #include "lib/FileUnit.h"
+#include "platform/Files.h"
 #include "platform/standin/FilesStandIn.h"
 
 #include "../common/FileUnitTestFolder.h"
@@ -224,6 +225,24 @@ TEST_F(FileTest, LoadFailsWhenOpenOrReadFails) {
     FailStep(Step);
     EXPECT_EQ(InOutFailure([&] { (void)LoadAnsiStringFromFile(At(u"t.txt")); }),
               u"Error:LoadAnsiStringFromFile\r\n" + At(u"t.txt"));
+  }
+  // Another program holding the file without sharing it: waited for, about half a second.
+  platform::standin::ResetFiles();
+  for (const int Holds : {3, -1}) {
+    int Opens = 0;
+    platform::standin::SetFileStepErrorHook([&](FileStep Step, const std::string&) {
+      return Step == FileStep::OpenForReading && (Holds < 0 || Opens++ < Holds) ? 32 : 0;
+    });
+    if (Holds > 0) {
+      EXPECT_EQ(LoadAnsiStringFromFile(At(u"t.txt")), "abc");
+      continue;
+    }
+    try {
+      (void)LoadAnsiStringFromFile(At(u"t.txt"));
+      ADD_FAILURE() << "loaded a file held by another program";
+    } catch (const EInOutError& E) {
+      EXPECT_TRUE(platform::IsSharingViolation(E.Code())) << "the reason is kept for the words";
+    }
   }
 }
 
