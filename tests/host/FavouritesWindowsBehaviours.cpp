@@ -33,6 +33,7 @@ enum class Behaviour {
   ReplaceCutShort,    // 1177, and every move refused
   HardLink,           // none shown: a real second name
   HeldSharingReading, // none shown: another program holds the file
+  HeldSharingNothing, // none shown: another program holds the file and shares nothing
   ArchiveCleared,     // none shown: the file is hidden, its archive bit cleared
 };
 std::atomic<Behaviour> Shown{Behaviour::None};
@@ -293,6 +294,7 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
       {"a replace cut short", Behaviour::ReplaceCutShort, 0, 0, KeepsFormer, 1, true},
       {"a second name", Behaviour::HardLink, 0, 0, GetsNew, 0, false},
       {"held sharing only reading", Behaviour::HeldSharingReading, 0, 0, KeepsFormer, 1, false},
+      {"held sharing nothing", Behaviour::HeldSharingNothing, 0, 0, KeepsFormer, 1, false},
       {"archive bit cleared", Behaviour::ArchiveCleared, 0, 0, GetsNew, 0, false},
       // clang-format on
   };
@@ -312,9 +314,11 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
             "the settings file gets a second name");
     SettingsAttributes = FILE_ATTRIBUTE_HIDDEN;
     HANDLE Held = INVALID_HANDLE_VALUE;
-    if (Row.Shows == Behaviour::HeldSharingReading)
-      Held = CreateFileW(Settings.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool HeldForGood = Row.Shows == Behaviour::HeldSharingNothing;
+    if (Row.Shows == Behaviour::HeldSharingReading || HeldForGood)
+      Held = CreateFileW(Settings.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         HeldForGood ? 0 : FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
     Stage.Window.Answers.PlugInsFolder = std::u16string(PlugIns.begin(), PlugIns.end());
     Refusal = Row.Refusal;
     Refusals = Row.Refusals;
@@ -325,10 +329,14 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
       Shown = Row.Shows;
     MessageBoxAnswerer Answerer(Stage.Window.Handle(), {IDOK});
     MenuDriver Driver(Stage.Window);
-    Driver.Click(L"登録")
-        .Then([&] { Shown = Row.Shows; }) // a refusal from the fresh read on
-        .Click(L"ファイル名のみの登録");
-    Stage.Run(Driver, {250, 100});
+    if (HeldForGood) {
+      Stage.Plug.OnCommand(Stage.Window.Handle()); // no menu: the load fails
+    } else {
+      Driver.Click(L"登録")
+          .Then([&] { Shown = Row.Shows; }) // a refusal from the fresh read on
+          .Click(L"ファイル名のみの登録");
+      Stage.Run(Driver, {250, 100});
+    }
     const auto Boxes = Row.Boxes ? Answerer.Wait(5000) : Answerer.Wait(0);
     const DWORD AttributesAfter = SettingsAttributes;
     Shown = Behaviour::None;
@@ -336,17 +344,20 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
     if (Held != INVALID_HANDLE_VALUE)
       CloseHandle(Held);
     const std::string What = std::string(" (") + Row.Name + ")";
-    Check(Driver.Tree.starts_with("notes.txt #1\n-\n"), "the menu shows the favourites" + What);
+    Check(HeldForGood != Driver.Tree.starts_with("notes.txt #1\n-\n"),
+          "the menu shows the favourites, unless the load fails" + What);
     CheckEqual(Boxes.size(), Row.Boxes, "error boxes" + What);
+    const std::wstring Operation =
+        HeldForGood ? L"LoadAnsiStringFromFile" : L"SaveAnsiStringToFile";
     if (!Boxes.empty())
-      Check(Boxes[0].Text.starts_with(L"Error:SaveAnsiStringToFile\r\n" + Settings + L"\r\n"),
+      Check(Boxes[0].Text.starts_with(L"Error:" + Operation + L"\r\n" + Settings + L"\r\n"),
             "the save error" + What);
     if (Refused && !Boxes.empty())
       CheckEqual(Boxes[0].Text,
                  L"Error:SaveAnsiStringToFile\r\n" + Settings + L"\r\n" +
                      SystemText(ERROR_ACCESS_DENIED),
                  "the save error with the system's reason" + What);
-    if (Row.Shows == Behaviour::HeldSharingReading && !Boxes.empty())
+    if ((Row.Shows == Behaviour::HeldSharingReading || HeldForGood) && !Boxes.empty())
       Check(Boxes[0].Text.find(HeldText) != std::wstring::npos,
             "the box says another program has the file open" + What);
     if (Row.CommandAfter) {
