@@ -177,6 +177,26 @@ TEST_F(FileTest, SaveUnderWindowsFailuresNeverLeavesTheFileTornOrLost) {
   }
 }
 
+// A copy whose bytes are not what its name records (cut short by a crash) is never taken for the
+// file: the replace is cut short as above, then every copy loses its last byte.
+TEST_F(FileTest, ACopyCutShortIsNeverTakenForTheFile) {
+  WriteBytes(At(u"t.txt"), "former content");
+  platform::standin::ShowWindowsBehaviour(
+      platform::standin::WindowsBehaviour::ReplaceMovesTargetAway);
+  platform::standin::SetFileStepErrorHook(
+      [](FileStep Step, const std::string&) { return Step == FileStep::Move ? 5 : 0; });
+  EXPECT_NE(InOutFailure([&] { SaveAnsiStringToFile(At(u"t.txt"), "new content"); }), u"");
+  platform::standin::ResetFiles();
+  const std::vector<std::string> Left = Names();
+  ASSERT_EQ(Left.size(), 2u) << "the former file and the new one, under names of ours";
+  for (const std::string& Name : Left) {
+    const auto Copy = Real(FFolder) / Name;
+    std::filesystem::resize_file(Copy, std::filesystem::file_size(Copy) - 1);
+  }
+  EXPECT_EQ(RecoverInterruptedSave(At(u"t.txt"), u"").Kind, TSaveRecovery::None);
+  EXPECT_EQ(Names(), Left) << "nothing made from a copy cut short";
+}
+
 // A settings file that is a link stays one; the file it leads to gets the new text.
 TEST_F(FileTest, SavingThroughALinkRewritesItsTarget) {
   std::filesystem::create_directory(Real(At(u"synced")));
