@@ -11,8 +11,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace marigold {
 
@@ -50,7 +54,7 @@ uint32_t NextToken() {
 }
 
 // A name beside Path for the temporary file: "~" and up to eight hex digits, as many as the
-// path field leaves room for.
+// path field leaves room for. Used where a name that says what it holds does not fit.
 std::u16string TemporarySibling(std::u16string_view Path, uint32_t Token) {
   std::u16string Name = u"~";
   AppendHex(Name, Token, 8, HexCase::Lower);
@@ -61,31 +65,197 @@ std::u16string TemporarySibling(std::u16string_view Path, uint32_t Token) {
   return std::u16string(Path.substr(0, Folder)) + Name;
 }
 
-// Writes Data over the existing file Target from its start and cuts it there. Should the
-// rewrite fail, the former bytes are written back, so that the file is never left half new.
-void RewriteInPlace(std::u16string_view Path, std::u16string_view Target, std::string_view Data) {
-  std::string Former;
-  try {
-    Former = LoadAnsiStringFromFile(Target);
-  } catch (const Exception& E) {
-    FailSave(Path, E.Code());
+// The size and CRC-32 of some bytes: written into the name of a copy, they prove it complete.
+struct Record {
+  uint32_t Size = 0;
+  uint32_t Crc = 0;
+  bool operator==(const Record&) const = default;
+};
+
+Record RecordOf(std::string_view Bytes) {
+  uint32_t Crc = 0xFFFFFFFFu;
+  for (const char Byte : Bytes) {
+    Crc ^= static_cast<uint8_t>(Byte);
+    for (int Bit = 0; Bit < 8; ++Bit)
+      Crc = (Crc >> 1) ^ (0xEDB88320u & (0u - (Crc & 1u)));
   }
-  auto Rewrite = [&Target](std::string_view Bytes) {
-    auto File = platform::OpenFileForRewriting(Target);
-    if (!File)
-      return File.Error();
-    std::error_code Error = Bytes.empty() ? std::error_code() : platform::WriteOnce(*File, Bytes);
-    if (!Error)
-      Error = platform::TruncateHere(*File);
-    if (!Error)
-      Error = platform::FlushFile(*File);
-    const std::error_code CloseError = platform::CloseFile(*File);
-    return Error ? Error : CloseError;
-  };
-  if (const std::error_code Error = Rewrite(Data)) {
-    (void)Rewrite(Former); // the save failed already; its reason is what counts
+  return {static_cast<uint32_t>(Bytes.size()), ~Crc};
+}
+
+// The files a save makes, named "<file>.~" + kind + records + "." + four hex digits, so that a
+// later command knows them: the new content on its way in (n, one record), the former file as
+// the replace's backup (b, one record), the copy kept while the file is rewritten in place (c,
+// the former content's record and the new content's).
+enum class CopyKind : char16_t { New = u'n', Backup = u'b', Former = u'c' };
+
+std::u16string CopySuffix(CopyKind Kind, std::initializer_list<Record> Records) {
+  std::u16string Suffix = u".~";
+  Suffix += static_cast<char16_t>(Kind);
+  for (const Record& R : Records) {
+    AppendHex(Suffix, R.Size, 8, HexCase::Lower);
+    AppendHex(Suffix, R.Crc, 8, HexCase::Lower);
+  }
+  Suffix += u'.';
+  AppendHex(Suffix, NextToken() & 0xFFFFu, 4, HexCase::Lower);
+  return Suffix;
+}
+
+struct CopyName {
+  CopyKind Kind{};
+  Record Content;           // what the copy holds
+  std::optional<Record> To; // for a copy kept during a rewrite in place: what was being written
+};
+
+std::optional<uint32_t> Hex8(std::u16string_view Text) {
+  uint32_t Value = 0;
+  for (const char16_t C : Text) {
+    const int Digit = C >= u'0' && C <= u'9'   ? C - u'0'
+                      : C >= u'a' && C <= u'f' ? C - u'a' + 10
+                                               : -1;
+    if (Digit < 0)
+      return std::nullopt;
+    Value = Value * 16 + static_cast<uint32_t>(Digit);
+  }
+  return Value;
+}
+
+// The suffix behind the file's own name, as CopySuffix made it; nothing for any other name.
+std::optional<CopyName> ParseCopySuffix(std::u16string_view Suffix) {
+  if (Suffix.size() < 3 || !Suffix.starts_with(u".~"))
+    return std::nullopt;
+  const auto Kind = static_cast<CopyKind>(Suffix[2]);
+  const size_t Records = Kind == CopyKind::Former ? 2 : 1;
+  if ((Kind != CopyKind::New && Kind != CopyKind::Backup && Kind != CopyKind::Former) ||
+      Suffix.size() != 3 + 16 * Records + 5 || Suffix[3 + 16 * Records] != u'.' ||
+      !Hex8(Suffix.substr(4 + 16 * Records)))
+    return std::nullopt;
+  std::vector<Record> Found;
+  for (size_t I = 0; I < Records; ++I) {
+    const auto Size = Hex8(Suffix.substr(3 + 16 * I, 8));
+    const auto Crc = Hex8(Suffix.substr(11 + 16 * I, 8));
+    if (!Size || !Crc)
+      return std::nullopt;
+    Found.push_back({*Size, *Crc});
+  }
+  CopyName Name{Kind, Found[0], std::nullopt};
+  if (Records == 2)
+    Name.To = Found[1];
+  return Name;
+}
+
+// The name in the user's own folder under which copies of Target are kept: a key of its path.
+std::u16string CopyKey(std::u16string_view Target) {
+  uint64_t Hash = 14695981039346656037u; // FNV-1a over the UTF-16 units
+  for (const char16_t Unit : CaseFoldedPath(Target)) {
+    for (const auto Byte : {Unit & 0xFF, Unit >> 8}) {
+      Hash ^= static_cast<uint64_t>(Byte);
+      Hash *= 1099511628211u;
+    }
+  }
+  std::u16string Key;
+  AppendHex(Key, Hash, 16, HexCase::Lower);
+  return Key;
+}
+
+std::u16string InFolder(std::u16string_view Folder, std::u16string_view Name) {
+  std::u16string Path(Folder);
+  if (!Path.empty() && Path.back() != u'\\')
+    Path += u'\\';
+  return Path + std::u16string(Name);
+}
+
+// A name beside Target that says what it holds; a bare temporary name where that does not fit.
+std::u16string OurSibling(std::u16string_view Target, CopyKind Kind, Record Content) {
+  std::u16string Name = std::u16string(Target) + CopySuffix(Kind, {Content});
+  return FitsPathField(Name) ? Name : TemporarySibling(Target, NextToken());
+}
+
+// Tries Call again while it fails as a file held for a moment does, about half a second in all.
+template <class F> std::error_code WhileBusy(F&& Call) {
+  constexpr int Attempts = 10;
+  for (int Attempt = 1;; ++Attempt) {
+    const std::error_code Error = Call();
+    if (!Error || Attempt == Attempts || !platform::IsBusy(Error))
+      return Error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// The hidden, system, not-indexed, offline and temporary bits of the former file, put back on the
+// file now in its place, with the archive bit set: the content changed, and backup tools that go
+// by the bit must see it (ReplaceFileW would keep a cleared one).
+void KeepAttributes(std::u16string_view Target, uint32_t Former) {
+  constexpr uint32_t Kept = platform::AttributeHidden | platform::AttributeSystem |
+                            platform::AttributeNotContentIndexed | 0x1000 /* offline */ |
+                            0x100 /* temporary */;
+  constexpr uint32_t Settable = Kept | platform::AttributeArchive;
+  const uint32_t Wanted = (Former & Kept) | platform::AttributeArchive;
+  const auto Now = platform::FileAttributes(Target);
+  if (Now && (*Now & Settable) != Wanted)
+    (void)platform::ChangeFileAttributes(Target, Wanted);
+}
+
+// Writes Bytes over the existing file Target from its start and cuts it there; Touched tells
+// whether the file was opened for it, so that its bytes may have changed.
+std::error_code WriteOver(std::u16string_view Target, std::string_view Bytes, bool& Touched) {
+  auto File = platform::OpenFileForRewriting(Target);
+  if (!File)
+    return File.Error();
+  Touched = true;
+  std::error_code Error = Bytes.empty() ? std::error_code() : platform::WriteOnce(*File, Bytes);
+  if (!Error)
+    Error = platform::TruncateHere(*File);
+  if (!Error)
+    Error = platform::FlushFile(*File);
+  const std::error_code CloseError = platform::CloseFile(*File);
+  return Error ? Error : CloseError;
+}
+
+// Rewrites Target in place, for a file that must keep its identity (a link, more than one name)
+// or a folder that takes no new file. Before the first byte is overwritten a complete, flushed
+// copy of the former bytes exists, beside the file or else in CopyFolder; it goes once the
+// rewrite is flushed, or once the former bytes are written back. Where neither could be written
+// (a share that went), it stays: the next command puts it back (RecoverInterruptedSave).
+void RewriteKeepingCopy(std::u16string_view Path, std::u16string_view Target,
+                        std::string_view Former, std::string_view Data,
+                        std::u16string_view CopyFolder, uint32_t FormerAttributes) {
+  const std::u16string Suffix = CopySuffix(CopyKind::Former, {RecordOf(Former), RecordOf(Data)});
+  std::u16string CopyPath = std::u16string(Target) + Suffix;
+  platform::Result<platform::FileHandle> Copy = platform::AccessDenied();
+  std::error_code Error = platform::AccessDenied();
+  if (FitsPathField(CopyPath)) {
+    Copy = platform::CreateNewFile(CopyPath);
+    Error = Copy.Error();
+  }
+  if (!Copy && !CopyFolder.empty()) {
+    (void)platform::MakeDirectory(CopyFolder); // the user's own folder, silently where it exists
+    CopyPath = InFolder(CopyFolder, CopyKey(Target) + Suffix);
+    if (FitsPathField(CopyPath)) {
+      Copy = platform::CreateNewFile(CopyPath);
+      Error = Copy.Error();
+    }
+  }
+  if (!Copy)
+    FailSave(Path, Error);
+  Error = Former.empty() ? std::error_code() : platform::WriteOnce(*Copy, Former);
+  if (!Error)
+    Error = platform::FlushFile(*Copy);
+  if (Error) {
+    (void)platform::DiscardFile(*Copy);
     FailSave(Path, Error);
   }
+  bool Touched = false;
+  if ((Error = WriteOver(Target, Data, Touched))) {
+    bool Again = false;
+    if (!Touched || !WriteOver(Target, Former, Again))
+      (void)platform::DiscardFile(*Copy);
+    else
+      (void)platform::CloseFile(*Copy); // the only whole copy of the former file
+    FailSave(Path, Error);
+  }
+  KeepAttributes(Target, FormerAttributes);
+  if (platform::DiscardFile(*Copy))
+    (void)platform::RemoveFile(CopyPath);
 }
 
 // The file that Path, with these attributes, leads to: see LinkTarget.
@@ -94,17 +264,6 @@ std::u16string TargetOf(std::u16string_view Path, uint32_t Attributes) {
     return std::u16string(Path);
   const auto Final = platform::FinalPathName(Path);
   return Final ? PathFromFinalName(*Final) : std::u16string(Path);
-}
-
-// The hidden, system, archive and not-indexed bits of the former file, put back on the one that
-// took its place by a move (ReplaceFileW keeps them itself on Windows, not everywhere else).
-void KeepAttributes(std::u16string_view Target, uint32_t Former) {
-  constexpr uint32_t Kept = platform::AttributeHidden | platform::AttributeSystem |
-                            platform::AttributeArchive | platform::AttributeNotContentIndexed;
-  const auto Now = platform::FileAttributes(Target);
-  if (Now && (*Now & Kept) != (Former & Kept))
-    (void)platform::ChangeFileAttributes(Target, (Former & Kept) ? Former & Kept
-                                                                 : platform::AttributeNormal);
 }
 
 // Removes a file of ours (none when Ours is empty) once Target is known to be in place;
@@ -120,10 +279,11 @@ void RemoveIfTargetStands(std::u16string_view Target, std::u16string_view Ours) 
 // Puts the complete Replacement in the place of the existing Target, as Windows allows it
 // wherever the file lives. Where ReplaceFileW gets half-way (1176, 1177) the replacement is moved
 // into place, else the former file is put back from the backup; where it is not supported, a
-// plain move replaces. Retries briefly while another program holds the file.
+// plain move replaces. Retries briefly while another program holds the file. The backup's name
+// says what it holds, so that a command after a crash between the steps finds it.
 std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view Replacement,
-                                uint32_t FormerAttributes) {
-  std::u16string Backup = TemporarySibling(Target, NextToken());
+                                std::string_view Former, uint32_t FormerAttributes) {
+  std::u16string Backup = OurSibling(Target, CopyKind::Backup, RecordOf(Former));
   if (Backup == Replacement)
     Backup.clear(); // no room for a second name beside the longest paths: none is kept
   std::error_code Error;
@@ -153,6 +313,54 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
   }
   RemoveIfTargetStands(Target, Backup);
   return Error;
+}
+
+struct FoundCopy {
+  std::u16string Path;
+  CopyName Name;
+};
+
+// The copies of ours that saves of Target left, beside it and in CopyFolder.
+std::vector<FoundCopy> CopiesOf(std::u16string_view Target, std::u16string_view CopyFolder) {
+  std::vector<FoundCopy> Copies;
+  const size_t Folder = NameStart(Target);
+  const std::pair<std::u16string, std::u16string> Places[] = {
+      {std::u16string(Target.substr(0, Folder)), std::u16string(Target.substr(Folder))},
+      {CopyFolder.empty() ? std::u16string() : InFolder(CopyFolder, u""), CopyKey(Target)},
+  };
+  for (const auto& [Place, Base] : Places) {
+    if (&Place != &Places[0].first && CopyFolder.empty())
+      continue;
+    const std::u16string Pattern = Place + Base + u".~*";
+    if (!FitsPathField(Pattern))
+      continue;
+    const auto Entries = platform::FindEntries(Pattern);
+    if (!Entries)
+      continue;
+    for (const platform::DirectoryEntry& Entry : *Entries) {
+      if ((Entry.Attributes & platform::AttributeDirectory) || Entry.Name.size() <= Base.size())
+        continue;
+      if (const auto Name = ParseCopySuffix(std::u16string_view(Entry.Name).substr(Base.size())))
+        Copies.push_back({Place + Entry.Name, *Name});
+    }
+  }
+  return Copies;
+}
+
+// The copy's bytes when they are what its name says: a copy cut short is never taken. One that
+// cannot be read now throws the load error, so that nothing is decided without it.
+std::optional<std::string> CompleteBytes(const FoundCopy& Copy) {
+  std::string Bytes;
+  try {
+    Bytes = LoadAnsiStringFromFile(Copy.Path);
+  } catch (const Exception& E) {
+    if (!platform::IsNotFound(E.Code()))
+      throw LoadError(Copy.Path, E.Code());
+    return std::nullopt; // gone meanwhile
+  }
+  if (RecordOf(Bytes) == Copy.Name.Content)
+    return Bytes;
+  return std::nullopt;
 }
 
 } // namespace
@@ -198,7 +406,13 @@ std::string LoadAnsiStringFromFile(std::u16string_view Path) {
     FailLoad(Path);
   if (FindFile(Path).Attributes & platform::AttributeDirectory)
     return {};
+  // Another program that holds the file without sharing it may let go in a moment.
   auto File = platform::OpenFileForReading(Path);
+  for (int Attempt = 1; !File && platform::IsSharingViolation(File.Error()) && Attempt < 10;
+       ++Attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // about half a second in all
+    File = platform::OpenFileForReading(Path);
+  }
   if (!File)
     FailLoad(Path, File.Error());
   const auto Size = platform::FileSize(*File);
@@ -226,7 +440,8 @@ std::string LoadAnsiStringFromFile(std::u16string_view Path) {
   return Data;
 }
 
-void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
+void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
+                          std::u16string_view CopyFolder) {
   if (!FitsPathField(Path) || NameStart(Path) == Path.size())
     FailSave(Path);
   // A look-up that cannot tell what is there stops the save before anything is written.
@@ -244,33 +459,71 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
   // Checked here because a platform that ignores the attribute (Wine as root) would replace it.
   if (Attributes && (*Attributes & (platform::AttributeReadOnly | platform::AttributeDirectory)))
     FailSave(Path, platform::AccessDenied());
-  // A link the system would not resolve: written through, so that it stays a link.
-  if (Attributes && (*Attributes & platform::AttributeReparsePoint) && Target == Path)
-    return RewriteInPlace(Path, Target, Data);
 
+  // The former bytes: the replace's backup is named after them, a rewrite in place keeps a copy.
+  std::string Former;
+  if (Attributes) {
+    try {
+      Former = LoadAnsiStringFromFile(Target);
+    } catch (const Exception& E) {
+      FailSave(Path, E.Code());
+    }
+  }
+  const auto RewriteInPlace = [&] {
+    RewriteKeepingCopy(Path, Target, Former, Data, CopyFolder, *Attributes);
+  };
+  if (Attributes) {
+    // A link the system would not resolve: written through, so that it stays a link.
+    if ((*Attributes & platform::AttributeReparsePoint) && Target == Path)
+      return RewriteInPlace();
+    // A replace gives the file a new identity: its other names would keep the former content.
+    if (const auto Links = platform::LinkCount(Target); Links && *Links > 1)
+      return RewriteInPlace();
+    // A folder that forbids deleting refuses the replace: known before a temporary file exists
+    // that it would not let go of either.
+    if (const std::error_code Refused =
+            WhileBusy([&] { return platform::CheckReplaceable(Target); })) {
+      if (platform::IsAccessDenied(Refused))
+        return RewriteInPlace();
+      FailSave(Path, Refused);
+    }
+  }
+
+  // A failure to make the temporary file that may pass (a sharing violation, a dropped
+  // connection, a server refusing for a moment) is tried again, about half a second in all.
   std::u16string Temporary;
   platform::Result<platform::FileHandle> File = platform::AccessDenied();
-  for (int Attempt = 0; Attempt < 8 && !File; ++Attempt) {
-    Temporary = TemporarySibling(Target, NextToken());
+  constexpr int Attempts = 10;
+  for (int Attempt = 1, Clashes = 0;;) {
+    Temporary = OurSibling(Target, CopyKind::New, RecordOf(Data));
     File = platform::CreateNewFile(Temporary);
-    if (File || platform::FileAttributes(Temporary))
-      continue; // a clash of names: try another
-    // The folder takes no new file. The file itself may still be writable: rewrite it in place.
-    if (Attributes)
-      return RewriteInPlace(Path, Target, Data);
+    if (File)
+      break;
+    if (platform::FileAttributes(Temporary)) {
+      if (++Clashes < 8)
+        continue; // a clash of names: try another
+      break;
+    }
+    if (platform::IsNotFound(File.Error()) || Attempt++ == Attempts)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!File) {
+    // Still refused: the folder takes no new file. The file itself may still be writable.
+    if (Attributes && platform::IsAccessDenied(File.Error()))
+      return RewriteInPlace();
     FailSave(Path, File.Error());
   }
-  if (!File)
-    FailSave(Path, File.Error());
 
   std::error_code Error = Data.empty() ? std::error_code() : platform::WriteOnce(*File, Data);
   if (!Error)
     Error = platform::FlushFile(*File);
-  const std::error_code CloseError = platform::CloseFile(*File);
-  if (!Error)
-    Error = CloseError;
   if (Error) {
-    (void)platform::RemoveFile(Temporary); // incomplete; the file is as it was
+    (void)platform::DiscardFile(*File); // incomplete; the file is as it was
+    FailSave(Path, Error);
+  }
+  if ((Error = platform::CloseFile(*File))) {
+    (void)platform::RemoveFile(Temporary);
     FailSave(Path, Error);
   }
   if (!Attributes) {
@@ -281,10 +534,78 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
     }
     return;
   }
-  if ((Error = ReplaceExisting(Target, Temporary, *Attributes))) {
+  if ((Error = ReplaceExisting(Target, Temporary, Former, *Attributes))) {
+    // Refused as in a folder that forbids deleting, with nothing moved: the file is untouched.
+    if (platform::IsAccessDenied(Error) &&
+        platform::ReplaceFailureOf(Error) == platform::ReplaceFailure::NothingMoved) {
+      (void)platform::RemoveFile(Temporary);
+      return RewriteInPlace();
+    }
     RemoveIfTargetStands(Target, Temporary);
     FailSave(Path, Error);
   }
+}
+
+TSaveRecovery RecoverInterruptedSave(std::u16string_view Path, std::u16string_view CopyFolder) {
+  if (!FitsPathField(Path))
+    return {};
+  const auto Target = LinkTarget(Path);
+  if (!Target || !FitsPathField(*Target))
+    return {};
+  std::vector<FoundCopy> Copies = CopiesOf(*Target, CopyFolder);
+  if (Copies.empty())
+    return {};
+  const auto Present = FilePresent(*Target);
+  if (!Present)
+    return {};
+  if (!*Present) {
+    // The former content first: the save that left the copies did not end.
+    std::stable_partition(Copies.begin(), Copies.end(),
+                          [](const FoundCopy& C) { return C.Name.Kind != CopyKind::New; });
+    std::vector<std::optional<std::string>> Whole;
+    for (const FoundCopy& Copy : Copies)
+      Whole.push_back(CompleteBytes(Copy));
+    for (size_t I = 0; I < Copies.size(); ++I) {
+      if (!Whole[I])
+        continue;
+      SaveAnsiStringToFile(Path, *Whole[I], SaveMode::CreateOnly, CopyFolder);
+      for (size_t Done = 0; Done < Copies.size(); ++Done)
+        if (Whole[Done])
+          (void)platform::RemoveFile(Copies[Done].Path);
+      return {TSaveRecovery::Restored, Copies[I].Path};
+    }
+    return {};
+  }
+  // The file is there: a copy kept for a rewrite in place tells whether that rewrite ended.
+  for (const FoundCopy& Copy : Copies) {
+    if (Copy.Name.Kind != CopyKind::Former)
+      continue;
+    const auto Bytes = CompleteBytes(Copy);
+    if (!Bytes)
+      continue;
+    std::string Now;
+    try {
+      Now = LoadAnsiStringFromFile(*Target);
+    } catch (const Exception&) {
+      return {}; // the command's own load reports it
+    }
+    const Record Is = RecordOf(Now);
+    if (Is == Copy.Name.Content || Is == Copy.Name.To) {
+      (void)platform::RemoveFile(Copy.Path); // whole, former or new
+      continue;
+    }
+    SaveAnsiStringToFile(Path, *Bytes, SaveMode::ReplaceOrCreate, CopyFolder);
+    (void)platform::RemoveFile(Copy.Path);
+    return {TSaveRecovery::Repaired, Copy.Path};
+  }
+  return {};
+}
+
+bool SaveLeftCopies(std::u16string_view Path, std::u16string_view CopyFolder) {
+  if (!FitsPathField(Path))
+    return false;
+  const auto Target = LinkTarget(Path);
+  return Target && FitsPathField(*Target) && !CopiesOf(*Target, CopyFolder).empty();
 }
 
 std::u16string DecodeAnsiText(std::string_view Data) {

@@ -41,8 +41,10 @@ struct TFileFindResult {
 
 // The whole file as bytes, as much as it holds when read to its end (the size comes from the
 // open file, never from its directory entry, which says 0 for a symbolic link). A folder gives ""
-// without being opened. Throws FindFile's error when nothing is found, else EInOutError
-// "Error:LoadAnsiStringFromFile\r\n" + Path on any failure, also for 2 GiB and more.
+// without being opened. A file another program holds without sharing it is tried again for about
+// half a second; the load error then carries the sharing violation. Throws FindFile's error when
+// nothing is found, else EInOutError "Error:LoadAnsiStringFromFile\r\n" + Path on any failure, also
+// for 2 GiB and more.
 [[nodiscard]] std::string LoadAnsiStringFromFile(std::u16string_view Path);
 
 enum class SaveMode : uint8_t {
@@ -51,11 +53,33 @@ enum class SaveMode : uint8_t {
 };
 // Makes the file hold exactly Data. Writes a temporary file beside it and puts it in the file's
 // place only after a complete, flushed write; whatever fails, the folder then holds the file with
-// its former or its new content and nothing else of ours. A link stays a link: the file it leads
-// to is the one rewritten. Throws EInOutError "Error:SaveAnsiStringToFile\r\n" + Path on any
-// failure, also for a read-only file or a folder, or a look-up of the file that cannot tell.
+// its former or its new content and nothing else of ours. A failure to make the temporary file
+// that may pass is tried again for about half a second, then fails the save, the file untouched.
+// The file is rewritten in place only where it must keep its identity (a link, more than one
+// name) or its folder refuses new files or their deletion; a complete, flushed copy of its former
+// bytes then exists first, beside it or else in CopyFolder, and goes once the rewrite is flushed.
+// The saved file carries the archive bit; its other attributes stay. Throws EInOutError
+// "Error:SaveAnsiStringToFile\r\n" + Path on any failure, also for a read-only file or a
+// folder, or a look-up of the file that cannot tell.
 void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data,
-                          SaveMode Mode = SaveMode::ReplaceOrCreate);
+                          SaveMode Mode = SaveMode::ReplaceOrCreate,
+                          std::u16string_view CopyFolder = {});
+
+// What RecoverInterruptedSave did.
+struct TSaveRecovery {
+  enum TKind : uint8_t { None, Restored, Repaired } Kind = None;
+  std::u16string From; // the copy the file's content came from
+};
+// Mends what a save cut short (the program ended, a share went) left: a missing file is made
+// again from a complete copy of ours beside it or in CopyFolder, its former content where that is
+// there, else the new one (Restored); a file whose rewrite in place did not end gets its former
+// content back from the copy kept for it (Repaired). A copy whose bytes are not what its name
+// records is never taken. Copies whose work is done are removed. Throws the save's error where
+// the file cannot be written, the load error where a copy cannot be read now; the copies stay.
+[[nodiscard]] TSaveRecovery RecoverInterruptedSave(std::u16string_view Path,
+                                                   std::u16string_view CopyFolder);
+// Whether a save of Path left copies of ours, complete or not (a cheap look before a lock).
+[[nodiscard]] bool SaveLeftCopies(std::u16string_view Path, std::u16string_view CopyFolder);
 
 // Bytes of the system ANSI code page to text; NUL bytes included.
 [[nodiscard]] std::u16string DecodeAnsiText(std::string_view Data);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace marigold::platform {
 
@@ -56,15 +57,21 @@ using FileHandle = marigold::UniqueResource<FileTraits>;
 // Closes File; the system's error when that fails.
 [[nodiscard]] std::error_code CloseFile(FileHandle& File);
 
-// An existing file for reading: read access, sharing for reading and writing, OPEN_EXISTING.
+// An existing file for reading: read access, sharing for reading, writing and deleting (so that
+// another program may save it meanwhile), OPEN_EXISTING.
 [[nodiscard]] Result<FileHandle> OpenFileForReading(std::u16string_view Path);
 // The open file's size now (GetFileSizeEx), whatever its directory entry says.
 [[nodiscard]] Result<uint64_t> FileSize(const FileHandle& File);
 // One read into Buffer; the number of bytes read, 0 at the end of the file.
 [[nodiscard]] Result<size_t> ReadSome(FileHandle& File, std::span<char> Buffer);
 
-// A new file for writing (CREATE_NEW, so nothing existing is ever touched), sharing for reading.
+// A new file for writing (CREATE_NEW, so nothing existing is ever touched), sharing for reading
+// and deleting, with the right to delete it: DiscardFile can remove it through this handle also
+// in a folder where its creator may not delete files by name.
 [[nodiscard]] Result<FileHandle> CreateNewFile(std::u16string_view Path);
+// Removes a file made by CreateNewFile through its own handle (SetFileInformationByHandle,
+// FileDispositionInfo) and closes it. The file is closed also when the removal is refused.
+[[nodiscard]] std::error_code DiscardFile(FileHandle& File);
 // One write of all of Data; fewer bytes written is ShortWrite().
 [[nodiscard]] std::error_code WriteOnce(FileHandle& File, std::string_view Data);
 // Flushes the file's data to the disk (FlushFileBuffers).
@@ -78,6 +85,14 @@ using FileHandle = marigold::UniqueResource<FileTraits>;
 [[nodiscard]] Result<FileHandle> OpenFileForRewriting(std::u16string_view Path);
 // Ends the file where the last write ended (SetEndOfFile).
 [[nodiscard]] std::error_code TruncateHere(FileHandle& File);
+
+// How many names the file has (GetFileInformationByHandle: nNumberOfLinks); more than one for a
+// file with hard links.
+[[nodiscard]] Result<uint32_t> LinkCount(std::u16string_view Path);
+// Whether the file may be renamed or deleted now: an open with delete access, which ReplaceFileW
+// needs. Refused with ERROR_ACCESS_DENIED where the folder forbids deleting, with a sharing
+// violation while another program holds the file without sharing its deletion.
+[[nodiscard]] std::error_code CheckReplaceable(std::u16string_view Path);
 
 // A lock file: created when missing, opened with no sharing at all and deleted when the last
 // handle goes (FILE_FLAG_DELETE_ON_CLOSE), so that one holder at a time has it, across processes,
@@ -105,6 +120,16 @@ enum class ReplaceFailure : uint8_t {
                                          bool ReplaceExisting);
 // MoveFileW: fails when To exists.
 [[nodiscard]] std::error_code RenameFile(std::u16string_view From, std::u16string_view To);
+// Every entry matching Pattern, as FindFirstEntry finds the first (FindFirstFileW,
+// FindNextFileW); none when nothing matches or the folder is missing.
+[[nodiscard]] Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern);
+
+// ERROR_ACCESS_DENIED: the caller may not do this here (not a moment's hold by another program,
+// which IsBusy also covers).
+[[nodiscard]] bool IsAccessDenied(std::error_code Error) noexcept;
+// ERROR_SHARING_VIOLATION or ERROR_LOCK_VIOLATION: another program holds the file.
+[[nodiscard]] bool IsSharingViolation(std::error_code Error) noexcept;
+
 // DeleteFileW.
 [[nodiscard]] std::error_code RemoveFile(std::u16string_view Path);
 // CreateDirectoryW: one level, the parent must exist.

@@ -107,7 +107,7 @@ struct TRegistration {
     const auto Present = FilePresent(Settings);
     if (!Present) // taken for absent, the file would be replaced by the one new line
       throw SaveError(Settings, Present.Error());
-    const std::string Former = *Present ? LoadAnsiStringFromFile(Settings) : std::string();
+    const std::string Former = *Present ? LoadSettingsBytes(Settings) : std::string();
     const TextEncoding Encoding = DetectTextEncoding(Former);
     const std::string_view Mark = ByteOrderMark(Encoding);
     // Trimmed as a whole text: no blanks before the new line, none after the last line.
@@ -127,8 +127,8 @@ struct TRegistration {
     auto Expected = Reading;
     if (!State.compare_exchange_strong(Expected, Saving))
       return;
-    SaveAnsiStringToFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
-                         *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
+    SaveSettingsFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
+                     *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
   }
 };
 

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
+#include "lib/ShellSpecialFolderPathUnit.h"
 #include "lib/StringRecordList.h"
 #include "lib/StringUnit.h"
 #include "lib/TextEncoding.h"
@@ -10,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
 #include "plugin/EditorThread.h"
+#include "plugin/FavouritesCommand.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"
 
@@ -63,12 +65,33 @@ bool UserAgreesToMigrate(const SettingsFiles& Files, bool BackUpBoth) {
                                   MigrationCaption, MigrationStyle) == platform::mb::IdYes;
 }
 
+constexpr std::u16string_view HeldElsewhereText =
+    u"ほかのプログラムが設定ファイルを開いたままにしているため、読み書きできません。"
+    u"そのプログラムで設定ファイルを閉じてから、もう一度実行してください。\r\n"
+    u"Another program has the settings file open, so it cannot be read or written. "
+    u"Close the settings file in that program, then try again.";
+
+constexpr std::u16string_view RestoredText =
+    u"設定ファイルが見つからなかったため、前回の保存で残ったコピーから元に戻しました。\r\n"
+    u"The settings file was missing, so it was restored from the copy an earlier save left.";
+constexpr std::u16string_view RepairedText =
+    u"前回の保存が設定ファイルの書き換えの途中で止まっていたため、"
+    u"書き換える前の内容をコピーから元に戻しました。\r\n"
+    u"An earlier save stopped halfway through rewriting the settings file, so its content from "
+    u"before that save was restored from the copy.";
+
+void TellRestored(const TSaveRecovery& Recovery, std::u16string_view Path) {
+  std::u16string Text(Recovery.Kind == TSaveRecovery::Restored ? RestoredText : RepairedText);
+  Text += u"\r\n\r\n設定ファイル (settings file): " + std::u16string(Path);
+  Text += u"\r\n復元元のコピー (restored from): " + Recovery.From;
+  platform::ShowMessageBox(HostWindow, Text, u"Marigold", platform::mb::IconWarning);
+}
+
 // Loads the file's text into List, read in the encoding its bytes show; answers the bytes.
 std::string LoadInto(TCommonStringRecordList& List, std::u16string_view Path) {
   std::string Bytes =
-      RunAnswering<std::string>(Path, SettingsReadTimeoutMs, [Path = std::u16string(Path)] {
-        return LoadAnsiStringFromFile(Path);
-      });
+      RunAnswering<std::string>(Path, SettingsReadTimeoutMs,
+                                [Path = std::u16string(Path)] { return LoadSettingsBytes(Path); });
   List.SetText(DecodeText(Bytes, DetectTextEncoding(Bytes)));
   return Bytes;
 }
@@ -90,6 +113,16 @@ bool IsPresent(std::u16string_view Path) {
   return *Present;
 }
 
+// SaveSettingsFile off the editor's thread, waited for to its end: what the command reports is
+// what happened to the file.
+void SaveAnswering(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
+  (void)RunAnswering<bool>(Path, platform::WaitWithoutBound,
+                           [Path = std::u16string(Path), Data = std::string(Data), Mode] {
+                             SaveSettingsFile(Path, Data, Mode);
+                             return true;
+                           });
+}
+
 void Migrate(TCommonStringRecordList& List, const SettingsFiles& Files, bool BackUpBoth) {
   // The legacy file's bytes become the settings file as they are, in their own encoding.
   const std::string Legacy = LoadInto(List, Files.Legacy);
@@ -103,12 +136,12 @@ void Migrate(TCommonStringRecordList& List, const SettingsFiles& Files, bool Bac
       throw SaveError(Files.Settings, Error);
     }
   }
-  SaveSettingsFile(Files.Settings, Legacy, SaveMode::CreateOnly);
+  SaveAnswering(Files.Settings, Legacy, SaveMode::CreateOnly);
 }
 
 void StartEmpty(TCommonStringRecordList& List, const SettingsFiles& Files) {
   List.SetText(u"");
-  SaveSettingsFile(Files.Settings, "", SaveMode::CreateOnly);
+  SaveAnswering(Files.Settings, "", SaveMode::CreateOnly);
 }
 
 } // namespace
@@ -161,17 +194,50 @@ void CreateSettingsFolder(std::u16string_view Path) {
 }
 
 void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
-  // Not given up once begun: what the command reports is what happened to the file.
-  (void)RunAnswering<bool>(Path, platform::WaitWithoutBound,
-                           [Path = std::u16string(Path), Data = std::string(Data), Mode] {
-                             CreateSettingsFolder(Path);
-                             SaveAnsiStringToFile(Path, Data, Mode);
-                             return true;
-                           });
+  CreateSettingsFolder(Path);
+  try {
+    SaveAnsiStringToFile(Path, Data, Mode, GetSaveCopyFolder());
+  } catch (const EInOutError& E) {
+    if (!platform::IsSharingViolation(E.Code()))
+      throw;
+    throw EInOutError(E.Message() + u"\r\n" + std::u16string(HeldElsewhereText));
+  }
+}
+
+std::u16string GetSaveCopyFolder() {
+  const std::u16string Local = GetSpecialFolderPath(fkLocalAppData);
+  return Local.empty() ? Local : AddTrailingBackslash(Local) + u"Marigold";
+}
+
+std::string LoadSettingsBytes(std::u16string_view Path) {
+  try {
+    return LoadAnsiStringFromFile(Path);
+  } catch (const EInOutError& E) {
+    if (!platform::IsSharingViolation(E.Code()))
+      throw;
+    // The plain words stand for the system's own text.
+    throw EInOutError(E.Message() + u"\r\n" + std::u16string(HeldElsewhereText));
+  }
+}
+
+void RecoverSettingsFile(std::u16string_view Path) {
+  // Off the editor's thread, as every look into the settings folder; not while another editor's
+  // save is under way, since its copies are still in use.
+  const TSaveRecovery Recovery =
+      RunAnswering<TSaveRecovery>(Path, SettingsLockTimeoutMs + SettingsReadTimeoutMs,
+                                  [Path = std::u16string(Path), CopyFolder = GetSaveCopyFolder()] {
+                                    if (!SaveLeftCopies(Path, CopyFolder))
+                                      return TSaveRecovery{};
+                                    const TSettingsLock Lock(Path, SettingsLockTimeoutMs);
+                                    return RecoverInterruptedSave(Path, CopyFolder);
+                                  });
+  if (Recovery.Kind != TSaveRecovery::None)
+    TellRestored(Recovery, Path);
 }
 
 void LoadSettingsWithMigration(TCommonStringRecordList& List) {
   const SettingsFiles Files;
+  RecoverSettingsFile(Files.Settings);
   const bool Legacy = IsPresent(Files.Legacy);
   const bool Current = IsPresent(Files.Settings);
   if (Legacy) {

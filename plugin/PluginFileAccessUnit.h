@@ -36,13 +36,28 @@ std::u16string GetBackupFileName(std::u16string_view Path);
 // there calls it, never a look-up of the name: a roaming profile whose server is gone would hold
 // up every command.
 void CreateSettingsFolder(std::u16string_view Path);
-// SaveAnsiStringToFile for the settings file and the files beside it, in a folder created first.
+// SaveAnsiStringToFile for the settings file and the files beside it, in a folder created first;
+// a copy kept while the file is rewritten in place goes to GetSaveCopyFolder where the folder
+// beside it takes none.
 void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode);
+// The user's own folder for those copies: "Marigold" in the local application-data folder; empty
+// where the system names none.
+std::u16string GetSaveCopyFolder();
+
+// LoadAnsiStringFromFile for the settings file; where another program holds it without sharing
+// it, the load error says so in plain words and to close it there.
+std::string LoadSettingsBytes(std::u16string_view Path);
+
+// Where a save of the settings file was cut short and left it missing or half rewritten beside a
+// complete copy, puts it back from that copy, under the settings lock, and tells the user (a box
+// owned by HostWindow) what was restored and from where. The save's error where it cannot.
+void RecoverSettingsFile(std::u16string_view Path);
 
 // Fills List with the lines of the settings file. While the legacy file exists the user is asked
 // (owned by HostWindow) whether to migrate it: Yes makes its text the settings file and renames
 // it, and a former settings file, to their backups. With no settings file to load, an empty one
-// is created. Load and save errors pass through; a settings file that cannot be backed up stops
+// is created, unless a copy that an interrupted save left restores it (RecoverSettingsFile, run
+// first). Load and save errors pass through; a settings file that cannot be backed up stops
 // the migration with the save error before it is overwritten. Only "not found" counts as no
 // file: when a look-up of either file cannot tell, the load error is thrown and nothing written.
 void LoadSettingsWithMigration(TCommonStringRecordList& List);

@@ -24,11 +24,14 @@ namespace {
 struct FilesState {
   std::string Root = (std::filesystem::temp_directory_path() / "marigold-drives").string();
   FileStepHook Hook;
+  FileStepErrorHook ErrorHook;
   LookupHook BeforeLookup;
   std::optional<WindowsBehaviour> Behaviour;
   // Lock files held open, by descriptor: no second open while held, deleted when closed.
   std::mutex LocksGuard;
   std::map<int, std::string> HeldLocks;
+  // Files made by CreateNewFile and still open, by descriptor: what DiscardFile removes.
+  std::map<int, std::string> Created;
 };
 
 FilesState& Files() {
@@ -48,6 +51,9 @@ void SetDriveRoot(std::string Root) {
 void SetFileStepHook(FileStepHook Hook) {
   Files().Hook = std::move(Hook);
 }
+void SetFileStepErrorHook(FileStepErrorHook Hook) {
+  Files().ErrorHook = std::move(Hook);
+}
 void SetLookupHook(LookupHook Hook) {
   Files().BeforeLookup = std::move(Hook);
 }
@@ -57,6 +63,7 @@ void ShowWindowsBehaviour(std::optional<WindowsBehaviour> Behaviour) {
 void ResetFiles() {
   Files().Behaviour.reset();
   Files().Hook = nullptr;
+  Files().ErrorHook = nullptr;
   Files().BeforeLookup = nullptr;
 }
 
@@ -99,8 +106,9 @@ const WindowsCategory& Windows() {
   static const WindowsCategory Category;
   return Category;
 }
-constexpr int WindowsAccessDenied = 5, WindowsSharingViolation = 32, WindowsNotSupported = 50,
-              WindowsUnableToMoveReplacement = 1176, WindowsUnableToMoveReplacement2 = 1177;
+constexpr int WindowsAccessDenied = 5, WindowsSharingViolation = 32, WindowsLockViolation = 33,
+              WindowsNotSupported = 50, WindowsUnableToMoveReplacement = 1176,
+              WindowsUnableToMoveReplacement2 = 1177;
 std::error_code WindowsError(int Code) {
   return {Code, Windows()};
 }
@@ -114,9 +122,21 @@ std::string Reachable(std::u16string_view Path) {
   return Path.size() < 260 ? standin::NativePath(Path) : std::string();
 }
 
-bool StepAllowed(FileStep Step, const std::string& Native) {
+std::error_code ScriptedFailure();
+
+// The failure a test scripted for this step, if any.
+std::error_code StepFailure(FileStep Step, const std::string& Native) {
+  if (auto& ErrorHook = standin::Files().ErrorHook)
+    if (const int Code = ErrorHook(Step, Native))
+      return WindowsError(Code);
   auto& Hook = standin::Files().Hook;
-  return !Hook || Hook(Step, Native);
+  return !Hook || Hook(Step, Native) ? std::error_code() : ScriptedFailure();
+}
+
+// Renames and deletions by name where the folder forbids deleting.
+std::error_code DeletingRefused() {
+  return Shows(WindowsBehaviour::FolderForbidsDeleting) ? WindowsError(WindowsAccessDenied)
+                                                        : std::error_code();
 }
 
 // Characters Windows refuses in the names it creates.
@@ -232,6 +252,7 @@ void FileTraits::Close(Value File) noexcept {
       unlink(Held->second.c_str()); // FILE_FLAG_DELETE_ON_CLOSE
       S.HeldLocks.erase(Held);
     }
+    S.Created.erase(Fd);
   }
   close(Fd);
 }
@@ -251,7 +272,8 @@ bool IsNotFound(std::error_code Error) noexcept {
 
 bool IsBusy(std::error_code Error) noexcept {
   if (Error.category() == Windows())
-    return Error.value() == WindowsSharingViolation || Error.value() == WindowsAccessDenied;
+    return Error.value() == WindowsSharingViolation || Error.value() == WindowsLockViolation ||
+           Error.value() == WindowsAccessDenied;
   return Error.category() == std::system_category() && Error.value() == EBUSY;
 }
 
@@ -327,8 +349,8 @@ Result<DirectoryEntry> FindFirstEntry(std::u16string_view Pattern) {
 
 Result<FileHandle> OpenFileForReading(std::u16string_view Path) {
   const std::string Native = Reachable(Path);
-  if (!StepAllowed(FileStep::OpenForReading, Native))
-    return ScriptedFailure();
+  if (const std::error_code Failure = StepFailure(FileStep::OpenForReading, Native))
+    return Failure;
   auto File = Opened(open(Native.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat Info {};
   if (File && fstat(Descriptor(*File), &Info) == 0 && S_ISDIR(Info.st_mode))
@@ -344,8 +366,8 @@ Result<uint64_t> FileSize(const FileHandle& File) {
 }
 
 Result<size_t> ReadSome(FileHandle& File, std::span<char> Buffer) {
-  if (!StepAllowed(FileStep::Read, {}))
-    return ScriptedFailure();
+  if (const std::error_code Failure = StepFailure(FileStep::Read, {}))
+    return Failure;
   const ssize_t Read = read(Descriptor(File), Buffer.data(), Buffer.size());
   if (Read < 0)
     return LastError();
@@ -356,16 +378,40 @@ Result<FileHandle> CreateNewFile(std::u16string_view Path) {
   const std::string Native = Reachable(Path);
   if (!IsCreatableName(Native))
     return InvalidName();
-  if (!StepAllowed(FileStep::CreateNew, Native))
-    return ScriptedFailure();
-  return Opened(open(Native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (const std::error_code Failure = StepFailure(FileStep::CreateNew, Native))
+    return Failure;
+  auto File = Opened(open(Native.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (File) {
+    auto& S = standin::Files();
+    const std::scoped_lock Guard(S.LocksGuard);
+    S.Created[Descriptor(*File)] = Native;
+  }
+  return File;
+}
+
+std::error_code DiscardFile(FileHandle& File) {
+  if (!File)
+    return Errno(EBADF);
+  std::string Native;
+  {
+    auto& S = standin::Files();
+    const std::scoped_lock Guard(S.LocksGuard);
+    if (const auto Made = S.Created.find(Descriptor(File)); Made != S.Created.end())
+      Native = Made->second;
+  }
+  const int Removed = Native.empty() ? -1 : unlink(Native.c_str());
+  const std::error_code Error = Native.empty() ? AccessDenied()
+                                : Removed == 0 ? std::error_code()
+                                               : LastError();
+  (void)CloseFile(File);
+  return Error;
 }
 
 std::error_code WriteOnce(FileHandle& File, std::string_view Data) {
-  if (!StepAllowed(FileStep::Write, {})) {
-    // A disk that fills up mid-way: part of the data reaches the file.
+  if (const std::error_code Failure = StepFailure(FileStep::Write, {})) {
+    // A disk that fills up or a share that goes mid-way: part of the data reaches the file.
     [[maybe_unused]] ssize_t Partial = write(Descriptor(File), Data.data(), Data.size() / 2);
-    return ShortWrite();
+    return Failure.category() == Windows() ? Failure : ShortWrite();
   }
   const ssize_t Written = write(Descriptor(File), Data.data(), Data.size());
   if (Written < 0)
@@ -374,8 +420,8 @@ std::error_code WriteOnce(FileHandle& File, std::string_view Data) {
 }
 
 std::error_code FlushFile(FileHandle& File) {
-  if (!StepAllowed(FileStep::Flush, {}))
-    return ScriptedFailure();
+  if (const std::error_code Failure = StepFailure(FileStep::Flush, {}))
+    return Failure;
   return fsync(Descriptor(File)) == 0 ? std::error_code() : LastError();
 }
 
@@ -395,8 +441,8 @@ Result<FileHandle> OpenFileForRewriting(std::u16string_view Path) {
   const std::string Native = Reachable(Path);
   if (IsReadOnly(Native))
     return AccessDenied();
-  if (!StepAllowed(FileStep::OpenForRewriting, Native))
-    return ScriptedFailure();
+  if (const std::error_code Failure = StepFailure(FileStep::OpenForRewriting, Native))
+    return Failure;
   return Opened(open(Native.c_str(), O_WRONLY | O_CLOEXEC));
 }
 
@@ -431,8 +477,10 @@ std::error_code ReplaceFileWith(std::u16string_view Target, std::u16string_view 
   // Windows refuses to replace a read-only file; POSIX rename would not care.
   if (IsReadOnly(To))
     return AccessDenied();
-  if (!StepAllowed(FileStep::Replace, To))
-    return ScriptedFailure();
+  if (const std::error_code Failure = StepFailure(FileStep::Replace, To))
+    return Failure;
+  if (const std::error_code Refused = DeletingRefused())
+    return Refused;
   if (Shows(WindowsBehaviour::ReplaceUnsupported))
     return WindowsError(WindowsNotSupported);
   // Without a backup, a replace that gets half-way has removed the file already.
@@ -471,8 +519,10 @@ std::error_code MoveFileTo(std::u16string_view From, std::u16string_view To, boo
     return InvalidName();
   if (ReplaceExisting && IsReadOnly(Target))
     return AccessDenied();
-  if (!StepAllowed(FileStep::Move, Target))
-    return ScriptedFailure();
+  if (const std::error_code Failure = StepFailure(FileStep::Move, Target))
+    return Failure;
+  if (const std::error_code Refused = DeletingRefused())
+    return Refused;
   if (renameat2(AT_FDCWD, Reachable(From).c_str(), AT_FDCWD, Target.c_str(),
                 ReplaceExisting ? 0 : RENAME_NOREPLACE) != 0)
     return LastError();
@@ -484,6 +534,8 @@ std::error_code RenameFile(std::u16string_view From, std::u16string_view To) {
   const std::string Target = Reachable(To);
   if (!IsCreatableName(Target))
     return InvalidName();
+  if (const std::error_code Refused = DeletingRefused())
+    return Refused;
   return renameat2(AT_FDCWD, Reachable(From).c_str(), AT_FDCWD, Target.c_str(), RENAME_NOREPLACE) ==
                  0
              ? std::error_code()
@@ -494,7 +546,67 @@ std::error_code RemoveFile(std::u16string_view Path) {
   const std::string Native = Reachable(Path);
   if (IsReadOnly(Native))
     return AccessDenied();
+  if (const std::error_code Failure = StepFailure(FileStep::Remove, Native))
+    return Failure;
+  if (const std::error_code Refused = DeletingRefused())
+    return Refused;
   return unlink(Native.c_str()) == 0 ? std::error_code() : LastError();
+}
+
+Result<uint32_t> LinkCount(std::u16string_view Path) {
+  struct stat Info {};
+  if (stat(Reachable(Path).c_str(), &Info) != 0)
+    return LastError();
+  return static_cast<uint32_t>(Info.st_nlink);
+}
+
+std::error_code CheckReplaceable(std::u16string_view Path) {
+  const std::string Native = Reachable(Path);
+  struct stat Info {};
+  if (stat(Native.c_str(), &Info) != 0)
+    return LastError();
+  if (const std::error_code Failure = StepFailure(FileStep::OpenForDeleting, Native))
+    return Failure;
+  return DeletingRefused();
+}
+
+Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern) {
+  const std::string Native = Reachable(Pattern);
+  const auto Slash = Native.rfind('/');
+  const std::string Folder = Slash == std::string::npos ? "." : Native.substr(0, Slash + 1);
+  const std::string Last = Slash == std::string::npos ? Native : Native.substr(Slash + 1);
+  std::vector<DirectoryEntry> Entries;
+  const marigold::UniqueResource<DirectoryTraits> Dir(opendir(Folder.c_str()));
+  if (!Dir)
+    return IsNotFound(LastError()) ? Result<std::vector<DirectoryEntry>>(std::move(Entries))
+                                   : Result<std::vector<DirectoryEntry>>(LastError());
+  while (const dirent* Item = readdir(Dir.get())) {
+    if (Last.empty() || fnmatch(Last.c_str(), Item->d_name, FNM_NOESCAPE) != 0)
+      continue;
+    std::error_code Error;
+    struct stat Info {};
+    const auto Attributes = AttributesOf(Folder + Item->d_name, Error, &Info);
+    if (!Attributes)
+      continue; // gone meanwhile
+    DirectoryEntry Entry;
+    Entry.Name = marigold::FromUtf8(Item->d_name);
+    Entry.Attributes = *Attributes;
+    Entry.Size = S_ISDIR(Info.st_mode) ? 0 : static_cast<uint64_t>(Info.st_size);
+    Entries.push_back(std::move(Entry));
+  }
+  return Entries;
+}
+
+bool IsAccessDenied(std::error_code Error) noexcept {
+  if (Error.category() == Windows())
+    return Error.value() == WindowsAccessDenied;
+  return Error.category() == std::system_category() &&
+         (Error.value() == EACCES || Error.value() == EPERM);
+}
+
+bool IsSharingViolation(std::error_code Error) noexcept {
+  return Error.category() == Windows() &&
+         (Error.value() == WindowsSharingViolation || Error.value() == WindowsLockViolation);
 }
 
 std::error_code MakeDirectory(std::u16string_view Path) {

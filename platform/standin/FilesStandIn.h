@@ -31,12 +31,18 @@ enum class FileStep {
   Write,
   Flush,
   Replace,
-  Move
+  Move,
+  Remove,         // RemoveFile
+  OpenForDeleting // CheckReplaceable
 };
 // Called before each step of the file calls with the native path concerned; answering false
 // makes the step fail as the system would (a failing Write still writes half of its bytes).
 using FileStepHook = std::function<bool(FileStep Step, const std::string& NativePath)>;
 void SetFileStepHook(FileStepHook Hook);
+// The same with the Windows error number the step fails with (0: it goes ahead), asked before the
+// hook above: a dropped connection (64), a sharing violation (32), a refusal (5).
+using FileStepErrorHook = std::function<int(FileStep Step, const std::string& NativePath)>;
+void SetFileStepErrorHook(FileStepErrorHook Hook);
 
 // Called before each attribute look-up (FileAttributes) with the native path, on the thread that
 // looks up; it may block, as a share that is offline does.
@@ -51,6 +57,9 @@ enum class WindowsBehaviour : uint8_t {
   ReplaceMovesTargetAway,   // ReplaceFileWith: 1177, Target moved to Backup, Replacement left
   ReplaceUnsupported,       // ReplaceFileWith: ERROR_NOT_SUPPORTED, nothing touched
   AttributeLookupRefused,   // FileAttributes of anything that exists: ERROR_ACCESS_DENIED
+  FolderForbidsDeleting,    // files may be made and written, not deleted or renamed by name:
+                            // RemoveFile, MoveFileTo, RenameFile, ReplaceFileWith and
+                            // CheckReplaceable answer ERROR_ACCESS_DENIED; DiscardFile works
 };
 void ShowWindowsBehaviour(std::optional<WindowsBehaviour> Behaviour);
 

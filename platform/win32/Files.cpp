@@ -121,8 +121,8 @@ Result<DirectoryEntry> FindFirstEntry(std::u16string_view Pattern) {
 Result<FileHandle> OpenFileForReading(std::u16string_view Path) {
   const QuietErrorBoxes Quiet;
   return Adopt(CreateFileW(marigold::ToWide(Path).c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
 Result<uint64_t> FileSize(const FileHandle& File) {
@@ -142,8 +142,20 @@ Result<size_t> ReadSome(FileHandle& File, std::span<char> Buffer) {
 
 Result<FileHandle> CreateNewFile(std::u16string_view Path) {
   const QuietErrorBoxes Quiet;
-  return Adopt(CreateFileW(marigold::ToWide(Path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // The creator's handle gets the delete right it asks for, whatever the folder grants later.
+  return Adopt(CreateFileW(marigold::ToWide(Path).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::error_code DiscardFile(FileHandle& File) {
+  if (!File)
+    return std::error_code(ERROR_INVALID_HANDLE, std::system_category());
+  FILE_DISPOSITION_INFO Disposition{TRUE};
+  const std::error_code Error = Checked(SetFileInformationByHandle(
+      AsHandle(File), FileDispositionInfo, &Disposition, sizeof Disposition));
+  const std::error_code CloseError = CloseFile(File);
+  return Error ? Error : CloseError;
 }
 
 std::error_code WriteOnce(FileHandle& File, std::string_view Data) {
@@ -179,6 +191,22 @@ Result<FileHandle> OpenFileForRewriting(std::u16string_view Path) {
 
 std::error_code TruncateHere(FileHandle& File) {
   return Checked(SetEndOfFile(AsHandle(File)));
+}
+
+Result<uint32_t> LinkCount(std::u16string_view Path) {
+  const QuietErrorBoxes Quiet;
+  const UniqueFileHandle File(CreateFileW(marigold::ToWide(Path).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION Information{};
+  if (!File || !GetFileInformationByHandle(File.get(), &Information))
+    return LastError();
+  return static_cast<uint32_t>(Information.nNumberOfLinks);
+}
+
+std::error_code CheckReplaceable(std::u16string_view Path) {
+  const QuietErrorBoxes Quiet;
+  return Replaceable(marigold::ToWide(Path)) ? std::error_code() : LastError();
 }
 
 Result<FileHandle> OpenLockFile(std::u16string_view Path) {
@@ -223,6 +251,40 @@ std::error_code MoveFileTo(std::u16string_view From, std::u16string_view To, boo
 
 std::error_code RenameFile(std::u16string_view From, std::u16string_view To) {
   return Checked(MoveFileW(marigold::ToWide(From).c_str(), marigold::ToWide(To).c_str()));
+}
+
+Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern) {
+  const QuietErrorBoxes Quiet;
+  std::vector<DirectoryEntry> Entries;
+  WIN32_FIND_DATAW Data{};
+  const marigold::UniqueResource<FindTraits> Find(
+      FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
+  if (!Find) {
+    const std::error_code Error = LastError();
+    if (IsNotFound(Error) || Error.value() == ERROR_NO_MORE_FILES)
+      return Entries;
+    return Error;
+  }
+  do {
+    DirectoryEntry Entry;
+    Entry.Name = marigold::AsUtf16(Data.cFileName);
+    Entry.Attributes = Data.dwFileAttributes;
+    Entry.LastWriteTime =
+        static_cast<int64_t>((static_cast<uint64_t>(Data.ftLastWriteTime.dwHighDateTime) << 32) |
+                             Data.ftLastWriteTime.dwLowDateTime);
+    Entry.Size = (static_cast<uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow;
+    Entries.push_back(std::move(Entry));
+  } while (FindNextFileW(Find.get(), &Data));
+  return Entries;
+}
+
+bool IsAccessDenied(std::error_code Error) noexcept {
+  return Error.category() == std::system_category() && Error.value() == ERROR_ACCESS_DENIED;
+}
+
+bool IsSharingViolation(std::error_code Error) noexcept {
+  return Error.category() == std::system_category() &&
+         (Error.value() == ERROR_SHARING_VIOLATION || Error.value() == ERROR_LOCK_VIOLATION);
 }
 
 std::error_code RemoveFile(std::u16string_view Path) {

@@ -184,14 +184,14 @@ MARIGOLD_HOST_SCENARIO("favourites-save-error", FavouritesSaveError) {
   CheckEqual(Boxes.size(), size_t{1}, "the error is shown in a message box");
   if (!Boxes.empty()) {
     CheckEqual(Boxes[0].Caption, std::wstring(L"Marigold"), "its caption");
-    // The specified text, then on a line of its own why the system refused.
+    // The specified text, then on lines of their own why: another program holds the file.
     const std::wstring Specified = L"Error:SaveAnsiStringToFile\r\n" + Stage.SettingsFile();
     const std::wstring& Text = Boxes[0].Text;
     CheckEqual(Text.substr(0, Specified.size() + 2), Specified + L"\r\n", "its text first");
     const std::wstring Reason = Text.substr(std::min(Text.size(), Specified.size() + 2));
-    Check(Reason == SystemText(ERROR_SHARING_VIOLATION) ||
+    Check(Reason.starts_with(L"ほかのプログラムが設定ファイルを開いたままにしているため") ||
               Reason == SystemText(ERROR_ACCESS_DENIED),
-          "then the system's reason: the file is held by another program (" + Utf8(Reason) + ")");
+          "then why: the file is held by another program (" + Utf8(Reason) + ")");
     Check(Boxes[0].ErrorIcon, "it shows the error icon");
   }
   CheckEqual(ReadBytes(Stage.SettingsFile()), Before, "the settings file is unchanged");

@@ -1,5 +1,6 @@
 #include "base/Errors.h"
 #include "lib/FileUnit.h"
+#include "platform/Files.h"
 #include "platform/standin/FilesStandIn.h"
 
 #include "../common/FileUnitTestFolder.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 using namespace marigold;
 
@@ -91,27 +93,108 @@ TEST_F(FileTest, SaveFailingAtAnyStepLeavesTheFormerFile) {
   }
 }
 
-// A folder that takes no new file: the file itself is rewritten in place, and should that
-// fail, its former bytes are written back.
-TEST_F(FileTest, WithoutATemporaryFileTheSaveRewritesInPlace) {
-  WriteBytes(At(u"t.txt"), "former content");
-  const auto& Taken = FailStep(FileStep::CreateNew);
-  SaveAnsiStringToFile(At(u"t.txt"), "new");
-  EXPECT_EQ(Taken,
-            (std::vector<FileStep>{FileStep::CreateNew, FileStep::OpenForReading, FileStep::Read,
-                                   FileStep::Read, FileStep::OpenForRewriting, FileStep::Write,
-                                   FileStep::Flush}));
-  EXPECT_EQ(ReadBytes(At(u"t.txt")), "new");
+// Windows' failures around a save, one row each: a temporary file refused for a moment or for
+// good (a dropped connection 64, a sharing violation 32, a refusal 5), a rewrite in place that
+// fails after a few bytes with the share gone for the write-back too, a folder that forbids
+// deleting, a second name (hard link), a replace cut short with its put-back refused. The save
+// either succeeds or fails with the file whole; the command after it puts back what a cut-short
+// save left. Every row ends with the former or the new content and nothing of ours anywhere.
+TEST_F(FileTest, SaveUnderWindowsFailuresNeverLeavesTheFileTornOrLost) {
+  using platform::standin::WindowsBehaviour;
+  enum Ends : uint8_t { Former, New };
+  const struct {
+    const char* Name;
+    int CreateRefusal; // Windows error of making a file in the scratch folder
+    int CreateTimes;   // how many times; -1 for ever
+    bool ShareGoes;    // the first rewrite in place fails after a few bytes, and all after it
+    std::optional<WindowsBehaviour> Behaviour;
+    bool HardLink;
+    bool ReplaceCutShort; // 1177, then every move refused
+    bool SaveFails;
+    Ends AfterSave;
+    TSaveRecovery::TKind Recovery;
+    Ends AfterCommand;
+  } Rows[] = {
+      // clang-format off
+      {"64 once",   64,  1, false, {}, false, false, false, New,    TSaveRecovery::None, New},
+      {"32 once",   32,  1, false, {}, false, false, false, New,    TSaveRecovery::None, New},
+      {"5 once",     5,  1, false, {}, false, false, false, New,    TSaveRecovery::None, New},
+      {"64 always", 64, -1, true,  {}, false, false, true,  Former, TSaveRecovery::None, Former},
+      {"32 always", 32, -1, true,  {}, false, false, true,  Former, TSaveRecovery::None, Former},
+      {"5 always: rewritten in place", 5, -1, false, {}, false, false, false, New,
+       TSaveRecovery::None, New},
+      {"5 always, the share goes mid-rewrite", 5, -1, true, {}, false, false, true, Former,
+       TSaveRecovery::Repaired, Former},
+      {"deleting forbidden", 0, 0, false, WindowsBehaviour::FolderForbidsDeleting, false, false,
+       false, New, TSaveRecovery::None, New},
+      {"a second name", 0, 0, false, {}, true, false, false, New, TSaveRecovery::None, New},
+      {"replace cut short", 0, 0, false, WindowsBehaviour::ReplaceMovesTargetAway, false, true,
+       true, Former, TSaveRecovery::Restored, Former},
+      // clang-format on
+  };
+  const std::u16string Copies = u"C:\\copies";
+  std::filesystem::create_directory(Real(Copies));
+  std::filesystem::create_directory(Real(At(u"other")));
+  const std::string FormerText = "C:\\Work\\notes.txt\r\n-",
+                    NewText = "n\tC:\\n.c\r\n" + FormerText;
+  const std::string Scratch = platform::standin::NativePath(FFolder) + "/";
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    std::filesystem::remove(Real(At(u"other\\t.txt")));
+    WriteBytes(At(u"t.txt"), FormerText);
+    if (Row.HardLink)
+      std::filesystem::create_hard_link(Real(At(u"t.txt")), Real(At(u"other\\t.txt")));
+    int Creates = 0;
+    bool Gone = false;
+    platform::standin::SetFileStepErrorHook([&](FileStep Step, const std::string& Native) {
+      if (Step == FileStep::CreateNew && Native.starts_with(Scratch) &&
+          (Row.CreateTimes < 0 || Creates++ < Row.CreateTimes))
+        return Row.CreateRefusal;
+      if (Row.ShareGoes && Step == FileStep::OpenForRewriting && !std::exchange(Gone, true))
+        return 0; // its first write fails half-way, and the share stays gone
+      if (Gone && (Step == FileStep::OpenForRewriting || Step == FileStep::Write))
+        return 64;
+      if (Row.ReplaceCutShort && Step == FileStep::Move)
+        return 5;
+      return 0;
+    });
+    platform::standin::ShowWindowsBehaviour(Row.Behaviour);
+    const std::u16string Failure = InOutFailure(
+        [&] { SaveAnsiStringToFile(At(u"t.txt"), NewText, SaveMode::ReplaceOrCreate, Copies); });
+    EXPECT_EQ(Failure.empty(), !Row.SaveFails) << std::string(Failure.begin(), Failure.end());
+    if (Row.Recovery == TSaveRecovery::None) {
+      EXPECT_EQ(ReadBytes(At(u"t.txt")), Row.AfterSave == New ? NewText : FormerText);
+    }
+    if (Row.HardLink) {
+      EXPECT_EQ(ReadBytes(At(u"other\\t.txt")), NewText) << "the other name sees the new content";
+    }
+    platform::standin::ResetFiles(); // the share is back; the next command
+    const TSaveRecovery Recovery = RecoverInterruptedSave(At(u"t.txt"), Copies);
+    EXPECT_EQ(Recovery.Kind, Row.Recovery);
+    EXPECT_EQ(ReadBytes(At(u"t.txt")), Row.AfterCommand == New ? NewText : FormerText);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"other", "t.txt"})) << "left beside the file";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Real(Copies)), {}), 0);
+  }
+}
 
-  int Writes = 0;
-  platform::standin::SetFileStepHook([&](FileStep Step, const std::string&) {
-    return Step != FileStep::CreateNew && (Step != FileStep::Write || ++Writes > 1);
-  });
-  EXPECT_EQ(InOutFailure([&] { SaveAnsiStringToFile(At(u"t.txt"), "a much longer content"); }),
-            u"Error:SaveAnsiStringToFile\r\n" + At(u"t.txt"));
+// A copy whose bytes are not what its name records (cut short by a crash) is never taken for the
+// file: the replace is cut short as above, then every copy loses its last byte.
+TEST_F(FileTest, ACopyCutShortIsNeverTakenForTheFile) {
+  WriteBytes(At(u"t.txt"), "former content");
+  platform::standin::ShowWindowsBehaviour(
+      platform::standin::WindowsBehaviour::ReplaceMovesTargetAway);
+  platform::standin::SetFileStepErrorHook(
+      [](FileStep Step, const std::string&) { return Step == FileStep::Move ? 5 : 0; });
+  EXPECT_NE(InOutFailure([&] { SaveAnsiStringToFile(At(u"t.txt"), "new content"); }), u"");
   platform::standin::ResetFiles();
-  EXPECT_EQ(ReadBytes(At(u"t.txt")), "new");
-  EXPECT_EQ(Names(), std::vector<std::string>{"t.txt"});
+  const std::vector<std::string> Left = Names();
+  ASSERT_EQ(Left.size(), 2u) << "the former file and the new one, under names of ours";
+  for (const std::string& Name : Left) {
+    const auto Copy = Real(FFolder) / Name;
+    std::filesystem::resize_file(Copy, std::filesystem::file_size(Copy) - 1);
+  }
+  EXPECT_EQ(RecoverInterruptedSave(At(u"t.txt"), u"").Kind, TSaveRecovery::None);
+  EXPECT_EQ(Names(), Left) << "nothing made from a copy cut short";
 }
 
 // A settings file that is a link stays one; the file it leads to gets the new text.
@@ -146,8 +229,9 @@ TEST_F(FileTest, SaveWritesFlushesThenPutsInPlace) {
                                           FileStep::Move}));
   FailStep(std::nullopt);
   SaveAnsiStringToFile(At(u"t.txt"), "");
-  EXPECT_EQ(Taken,
-            (std::vector<FileStep>{FileStep::CreateNew, FileStep::Flush, FileStep::Replace}));
+  EXPECT_EQ(Taken, (std::vector<FileStep>{FileStep::OpenForReading, FileStep::Read, FileStep::Read,
+                                          FileStep::OpenForDeleting, FileStep::CreateNew,
+                                          FileStep::Flush, FileStep::Replace, FileStep::Remove}));
   EXPECT_EQ(ReadBytes(At(u"t.txt")), "");
   EXPECT_EQ(InOutFailure([&] { SaveAnsiStringToFile(At(u"t.txt"), "y", SaveMode::CreateOnly); }),
             u"Error:SaveAnsiStringToFile\r\n" + At(u"t.txt"));
@@ -161,6 +245,24 @@ TEST_F(FileTest, LoadFailsWhenOpenOrReadFails) {
     FailStep(Step);
     EXPECT_EQ(InOutFailure([&] { (void)LoadAnsiStringFromFile(At(u"t.txt")); }),
               u"Error:LoadAnsiStringFromFile\r\n" + At(u"t.txt"));
+  }
+  // Another program holding the file without sharing it: waited for, about half a second.
+  platform::standin::ResetFiles();
+  for (const int Holds : {3, -1}) {
+    int Opens = 0;
+    platform::standin::SetFileStepErrorHook([&](FileStep Step, const std::string&) {
+      return Step == FileStep::OpenForReading && (Holds < 0 || Opens++ < Holds) ? 32 : 0;
+    });
+    if (Holds > 0) {
+      EXPECT_EQ(LoadAnsiStringFromFile(At(u"t.txt")), "abc");
+      continue;
+    }
+    try {
+      (void)LoadAnsiStringFromFile(At(u"t.txt"));
+      ADD_FAILURE() << "loaded a file held by another program";
+    } catch (const EInOutError& E) {
+      EXPECT_TRUE(platform::IsSharingViolation(E.Code())) << "the reason is kept for the words";
+    }
   }
 }
 
