@@ -221,13 +221,16 @@ std::string LoadSettingsBytes(std::u16string_view Path) {
 }
 
 void RecoverSettingsFile(std::u16string_view Path) {
-  // Off the editor's thread, as every look into the settings folder; not while another editor's
-  // save is under way, since its copies are still in use.
+  // Off the editor's thread, as every look into the settings folder: first a look, then the mend
+  // under the lock, not while another editor's save is under way, whose copies are still in use.
+  const std::u16string CopyFolder = GetSaveCopyFolder();
+  if (!RunAnswering<bool>(Path, SettingsReadTimeoutMs, [Path = std::u16string(Path), CopyFolder] {
+        return SaveLeftCopies(Path, CopyFolder);
+      }))
+    return;
   const TSaveRecovery Recovery =
       RunAnswering<TSaveRecovery>(Path, SettingsLockTimeoutMs + SettingsReadTimeoutMs,
-                                  [Path = std::u16string(Path), CopyFolder = GetSaveCopyFolder()] {
-                                    if (!SaveLeftCopies(Path, CopyFolder))
-                                      return TSaveRecovery{};
+                                  [Path = std::u16string(Path), CopyFolder] {
                                     const TSettingsLock Lock(Path, SettingsLockTimeoutMs);
                                     return RecoverInterruptedSave(Path, CopyFolder);
                                   });

@@ -61,8 +61,8 @@ MARIGOLD_HOST_SCENARIO("favourites-answers-while-locked", FavouritesAnswersWhile
   MenuDriver Driver(Stage.Window);
   Driver.Click(L"登録").Click(L"ファイル名のみの登録");
   Stage.Run(Driver, {200, 100});
+  const ULONGLONG Longest = Pings.Stop(); // the command's time, not the scenario's own waits
   const auto Boxes = Answerer.Wait(3000);
-  const ULONGLONG Longest = Pings.Stop();
   std::printf("longest unanswered moment while the lock was held: %llu ms\n", Longest);
   Check(Longest < LongestAllowedMs,
         "the editor answered within 2 s all the time (" + std::to_string(Longest) + " ms at most)");
@@ -92,8 +92,8 @@ MARIGOLD_HOST_SCENARIO("favourites-folder-not-answering", FavouritesFolderNotAns
   const ULONGLONG Start = GetTickCount64();
   Stage.Plug.OnCommand(Stage.Window.Handle());
   const ULONGLONG CommandMs = GetTickCount64() - Start;
-  const auto Boxes = Answerer.Wait(3000);
   const ULONGLONG Longest = Pings.Stop();
+  const auto Boxes = Answerer.Wait(3000);
   Later.join();
   std::printf("longest unanswered moment while the folder did not answer: %llu ms; "
               "the command took %llu ms\n",
