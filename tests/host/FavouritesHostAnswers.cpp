@@ -49,12 +49,13 @@ const std::string Memo932 = "\x83\x81\x83\x82"; // メモ in code page 932
 MARIGOLD_HOST_SCENARIO("favourites-host-answers", FavouritesHostAnswers) {
   FavouritesStage Stage(Ctx, L"answers");
   const HMODULE Plug = Stage.Plug.Module();
-  Check(InterposeImport(Plug, "GetACP", reinterpret_cast<const void*>(&StandInGetACP)) &&
-            InterposeImport(Plug, "MultiByteToWideChar",
-                            reinterpret_cast<const void*>(&StandInMultiByteToWideChar)) &&
+  Check(InterposeImport(Plug, "MultiByteToWideChar",
+                        reinterpret_cast<const void*>(&StandInMultiByteToWideChar)) &&
             InterposeImport(Plug, "WideCharToMultiByte",
                             reinterpret_cast<const void*>(&StandInWideCharToMultiByte)),
-        "the plug-in's code page calls go through the stand-ins");
+        "the plug-in's conversions go through the stand-ins");
+  Check(InterposeImport(Plug, "GetACP", reinterpret_cast<const void*>(&StandInGetACP)),
+        "the plug-in asks for the ANSI code page");
   // 60 characters in all; a host whose buffer holds 50 would give the first 49 or 50.
   const std::wstring Long = Stage.Folder() + L"\\" + std::wstring(59 - Stage.Folder().size(), L'p');
   CreateDirectoryW(L"C:\\Work", nullptr);
@@ -114,7 +115,8 @@ MARIGOLD_HOST_SCENARIO("favourites-host-answers", FavouritesHostAnswers) {
       CheckEqual(ReadBytes(Long + L"\\Marigolds_Setting.txt"), std::string(),
                  "the settings file is made in the whole folder" + What);
       for (const size_t Cut : {size_t{49}, size_t{50}})
-        Check(!FileExistsW(Long.substr(0, Cut)), "nothing is made at a cut path" + What);
+        CheckEqual(GetFileAttributesW(Long.substr(0, Cut).c_str()), INVALID_FILE_ATTRIBUTES,
+                   "nothing is made at a cut path" + What);
       for (const auto& Query : Stage.Window.Of(2134))
         Check(Query.BufferZeroed, "each answer buffer holds what the size word allows" + What);
     } else {
