@@ -67,10 +67,9 @@ enum class FavouriteKind : uint8_t {
 struct TFavouriteEntry {
   FavouriteKind Kind = FavouriteKind::Separator;
   TFavouriteLine Line;    // the parts it was made from (none for a separator)
-  std::u16string Caption; // the label, else "Folder " + file-name part, the file-name part or
-                          // the path, all of the expanded path with "&" doubled (menu text); the
-                          // trimmed text for a malformed
-                          // line; empty for "-"
+  std::u16string Caption; // menu text: the label, else "Folder " + file-name part, the file-name
+                          // part or the path, all of the expanded path with "&" doubled; the
+                          // trimmed text for a malformed line; empty for "-"
   uint32_t Flags = 0;     // the AppendMenuW flags
 };
 // The entry a trimmed line makes, before its target is asked about: an absolute path is
