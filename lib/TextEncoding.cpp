@@ -1,7 +1,10 @@
 #include "lib/TextEncoding.h"
 
+#include "base/TextFormat.h"
 #include "base/Unicode.h"
 #include "lib/FileUnit.h"
+#include "platform/Ansi.h"
+#include "platform/Locale.h"
 
 #include <algorithm>
 
@@ -76,6 +79,19 @@ std::u16string DecodeUtf8(std::string_view Data) {
   return Out;
 }
 
+constexpr uint32_t Utf8CodePage = 65001;
+
+bool HasHighByte(std::string_view Data) {
+  return std::any_of(Data.begin(), Data.end(), [](char C) { return (C & 0x80) != 0; });
+}
+
+// The code page a file that is not UTF-8 was written in where the ANSI code page is UTF-8; 0
+// where the user's locale names none of its own.
+uint32_t LocaleCodePage() {
+  const uint32_t CodePage = platform::UserAnsiCodePage();
+  return CodePage == Utf8CodePage ? 0 : CodePage;
+}
+
 bool IsUtf16(TextEncoding Encoding) {
   return Encoding == TextEncoding::Utf16Le || Encoding == TextEncoding::Utf16Be;
 }
@@ -116,7 +132,13 @@ TextEncoding DetectTextEncoding(std::string_view Data) {
     return TextEncoding::Utf16Le;
   if (Data.starts_with(Utf16BeMark))
     return TextEncoding::Utf16Be;
-  return IsValidUtf8WithHighBytes(Data) ? TextEncoding::Utf8 : TextEncoding::Ansi;
+  if (IsValidUtf8WithHighBytes(Data))
+    return TextEncoding::Utf8;
+  // Read as UTF-8, such a file would turn into U+FFFD, and a registration would add a UTF-8 line
+  // to it.
+  if (HasHighByte(Data) && platform::AnsiCodePage() == Utf8CodePage && LocaleCodePage() != 0)
+    return TextEncoding::LocaleAnsi;
+  return TextEncoding::Ansi;
 }
 
 std::string_view ByteOrderMark(TextEncoding Encoding) {
@@ -129,12 +151,13 @@ std::string_view ByteOrderMark(TextEncoding Encoding) {
     return Utf16BeMark;
   case TextEncoding::Ansi:
   case TextEncoding::Utf8:
+  case TextEncoding::LocaleAnsi:
     break;
   }
   return {};
 }
 
-std::u16string_view EncodingName(TextEncoding Encoding) {
+std::u16string EncodingName(TextEncoding Encoding) {
   switch (Encoding) {
   case TextEncoding::Utf8:
     return u"UTF-8";
@@ -144,6 +167,8 @@ std::u16string_view EncodingName(TextEncoding Encoding) {
     return u"UTF-16 LE";
   case TextEncoding::Utf16Be:
     return u"UTF-16 BE";
+  case TextEncoding::LocaleAnsi:
+    return u"CP" + Decimal(LocaleCodePage());
   case TextEncoding::Ansi:
     break;
   }
@@ -160,6 +185,8 @@ std::u16string DecodeText(std::string_view Data, TextEncoding Encoding) {
     return DecodeUtf16(Data, /*BigEndian=*/false);
   case TextEncoding::Utf16Be:
     return DecodeUtf16(Data, /*BigEndian=*/true);
+  case TextEncoding::LocaleAnsi:
+    return platform::CodePageToText(Data, LocaleCodePage());
   case TextEncoding::Ansi:
     break;
   }
@@ -193,12 +220,15 @@ std::optional<std::string> EncodeTextExactly(std::u16string_view Text, TextEncod
   case TextEncoding::Utf16Be:
     return EncodeUtf16(Text, /*BigEndian=*/true);
   case TextEncoding::Ansi:
+  case TextEncoding::LocaleAnsi:
     break;
   }
   // The code page holds a character exactly when it reads back as itself: a best-fit look-alike
   // or the default character does not.
-  std::string Bytes = EncodeAnsiText(Text);
-  if (DecodeAnsiText(Bytes) != Text)
+  std::string Bytes = Encoding == TextEncoding::Ansi
+                          ? EncodeAnsiText(Text)
+                          : platform::TextToCodePage(Text, LocaleCodePage());
+  if (DecodeText(Bytes, Encoding) != Text)
     return std::nullopt;
   return Bytes;
 }

@@ -1,11 +1,22 @@
 #pragma once
 
-// Conversions between text and the system ANSI code page (code page 932 in the native stand-in).
+// Conversions between text and the system ANSI code page (code page 932 in the native stand-in
+// unless a test sets another).
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace marigold::platform {
+
+// The ANSI code page, GetACP(): 65001 (UTF-8) where Windows' "Use Unicode UTF-8 for worldwide
+// language support" is on.
+uint32_t AnsiCodePage();
+
+// MultiByteToWideChar(CodePage, 0) and WideCharToMultiByte(CodePage, 0), as the two below do
+// with CP_ACP. The native stand-in knows 932 and 65001; another code page throws Exception.
+std::u16string CodePageToText(std::string_view Data, uint32_t CodePage);
+std::string TextToCodePage(std::u16string_view Text, uint32_t CodePage);
 
 // MultiByteToWideChar(CP_ACP, 0): every byte, NUL included.
 std::u16string AnsiToText(std::string_view Data);

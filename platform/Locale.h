@@ -1,7 +1,8 @@
 #pragma once
 
-// The locale-aware comparison of texts.
+// The user's locale: its comparison of texts and its legacy code page.
 
+#include <cstdint>
 #include <string_view>
 
 namespace marigold::platform {
@@ -11,5 +12,10 @@ namespace marigold::platform {
 // failing call throws Exception. The native stand-in compares exactly, or with IgnoreCase folds
 // the ASCII letters and the full-width letters (U+FF21...U+FF3A, U+FF41...U+FF5A) only.
 bool LocaleTextEquals(std::u16string_view A, std::u16string_view B, bool IgnoreCase);
+
+// The ANSI code page of the user's locale (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT,
+// LOCALE_IDEFAULTANSICODEPAGE)): 932 for Japanese, also where the system's ANSI code page is
+// 65001; 0 for a locale without one (Unicode only) or when the call fails.
+uint32_t UserAnsiCodePage();
 
 } // namespace marigold::platform

@@ -67,6 +67,13 @@ std::u16string CaretLineNumber(WindowHandle Window) {
   return Decimal(static_cast<int64_t>(Position.Y) + 1);
 }
 
+// The search form's command line at its longest fits what a command line carries (32,767 units
+// with its terminator): the editor's path (as Windows takes it without the long-path form) and
+// the active file's path in quotes, " /ff ", the search text in quotes with every unit escaped;
+// the 15,830 units left over are room for a longer editor path.
+static_assert(1 + 260 + 3 + ActiveFileNameCapacity + 1 + 5 + 2 * SelectionLimit + 2 + 1 + 15830 <=
+              32767);
+
 uint32_t EnabledWhen(bool Condition) {
   return Condition ? MenuString : MenuGrayed;
 }
@@ -304,7 +311,10 @@ void RunFavouritesCommand(WindowHandle Window) {
   // An entry the system refuses to append is left out; the rest of the menu still works.
   if (N != 0)
     (void)AppendMenuEntry(Root, MenuSeparator, 0, {});
-  const std::u16string Selected = GetSelectedText(Window);
+  // Only the length before the menu: a huge selection would hold it up or exhaust memory.
+  const int32_t SelectionLength = GetSelectionLength(Window);
+  const std::u16string Selected =
+      FetchSelectedText(Window, SelectionLength <= SelectionLimit ? SelectionLength : 0);
 
   UniqueMenu Register = platform::CreatePopup();
   const MenuHandle RegisterMenu = Register.get();

@@ -26,6 +26,11 @@ inline constexpr std::u16string_view RegisterFileCaption = u"ファイル名の�
 inline constexpr std::u16string_view EditSettingsCaption = u"設定編集";
 inline constexpr std::u16string_view CancelCaption = u"キャンセル"; // id 0, like a dismissal
 
+// The longest selection the command fetches. A longer one is not fetched at all, so the menu
+// appears at once whatever is selected: the search form is grayed, as its search text could not
+// be carried on the editor's command line, and the other forms leave the selection out.
+inline constexpr int32_t SelectionLimit = 8192;
+
 // The three forms of a new favourite.
 enum class RegisterForm : uint8_t { FileOnly, LineNumber, Search };
 

@@ -41,6 +41,17 @@ std::u16string FileNamePart(std::u16string_view S) {
   return std::u16string(Cut == std::u16string_view::npos ? S : S.substr(Cut + 1));
 }
 
+std::u16string LiteralMenuText(std::u16string_view S) {
+  std::u16string Text;
+  Text.reserve(S.size());
+  for (const char16_t C : S) {
+    Text += C;
+    if (C == u'&')
+      Text += C;
+  }
+  return Text;
+}
+
 TFavouriteLine ParseFavouriteLine(std::u16string_view TrimmedText) {
   TFavouriteLine Line;
   const TStringSplitter Fields(std::u16string(TrimmedText), {std::u16string(Tab)}, sfKeepEmpty);
@@ -77,7 +88,9 @@ TFavouriteEntry FavouriteEntry(std::u16string_view TrimmedText) {
   const std::u16string& Path = Line.ExpandedPath;
   const bool IsAbsolute = IsValidDrivePath(Path) || IsValidUNCPath(Path);
   Entry.Kind = IsAbsolute ? FavouriteKind::Unanswered : FavouriteKind::NotAbsolute;
-  Entry.Caption = Line.FieldCount == 2 ? Line.Label : IsAbsolute ? FileNamePart(Path) : Path;
+  // A written caption keeps "&" as its access key; a name's "&" is part of the name.
+  Entry.Caption =
+      Line.FieldCount == 2 ? Line.Label : LiteralMenuText(IsAbsolute ? FileNamePart(Path) : Path);
   Entry.Flags = IsAbsolute ? platform::MenuString : platform::MenuDisabled;
   return Entry;
 }

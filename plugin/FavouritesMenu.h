@@ -34,6 +34,10 @@ namespace marigold::plugin {
 // FileNamePart(u"C:\\Work\\") == u"", FileNamePart(u"Tools: misc") == u" misc"
 [[nodiscard]] std::u16string FileNamePart(std::u16string_view S);
 
+// S as menu text that shows it as it is: every "&" doubled, so none marks an access key.
+// LiteralMenuText(u"R&D.txt") == u"R&&D.txt"
+[[nodiscard]] std::u16string LiteralMenuText(std::u16string_view S);
+
 // The parts of a trimmed favourites line.
 struct TFavouriteLine {
   int32_t FieldCount = 0;      // TAB-separated fields, empty ones kept; 3 or more is malformed
@@ -63,9 +67,9 @@ enum class FavouriteKind : uint8_t {
 struct TFavouriteEntry {
   FavouriteKind Kind = FavouriteKind::Separator;
   TFavouriteLine Line;    // the parts it was made from (none for a separator)
-  std::u16string Caption; // the label, else "Folder " + file-name part, the file-name part or
-                          // the path, all of the expanded path; the trimmed text for a malformed
-                          // line; empty for "-"
+  std::u16string Caption; // menu text: the label, else "Folder " + file-name part, the file-name
+                          // part or the path, all of the expanded path with "&" doubled; the
+                          // trimmed text for a malformed line; empty for "-"
   uint32_t Flags = 0;     // the AppendMenuW flags
 };
 // The entry a trimmed line makes, before its target is asked about: an absolute path is

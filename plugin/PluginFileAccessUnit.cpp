@@ -15,8 +15,6 @@
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"
 
-#include <array>
-
 namespace marigold::plugin {
 
 namespace {
@@ -146,12 +144,59 @@ void StartEmpty(TCommonStringRecordList& List, const SettingsFiles& Files) {
 
 } // namespace
 
-std::u16string GetPlugInsFolderSetting(platform::WindowHandle Window) {
-  std::array<char16_t, 50 + 1> Buffer{};
-  uint32_t BufferSize = 100;
+namespace {
+
+// The capacity of the first query, and of the one more that follows an answer filling it: the
+// longest path Windows takes.
+constexpr size_t FirstCapacity = 50;
+constexpr size_t LargestCapacity = 32768;
+// How much of a value too long to use its error box shows.
+constexpr size_t ShownUnits = 60;
+
+struct THostAnswer {
+  std::u16string Text;
+  bool Full; // the text reaches the capacity: it may be cut
+};
+
+// "PlugInsFolder" asked with a size word of 2 * Capacity bytes. The buffer holds as many units
+// as the word counts bytes, plus a terminator, so that a host taking the word for a count of
+// characters cannot write past it either.
+THostAnswer AskPlugInsFolder(platform::WindowHandle Window, size_t Capacity) {
+  std::u16string Buffer(2 * Capacity + 1, u'\0');
+  uint32_t BufferSize = static_cast<uint32_t>(2 * Capacity);
   QueryHostSetting(Window, 0x7FFFFF00, 0, u"PlugInsFolder", 1, Buffer.data(), &BufferSize, 0);
   Buffer.back() = u'\0';
-  return std::u16string(Buffer.data());
+  std::u16string Text(Buffer.data());
+  // A host counting bytes leaves room for its terminator: Capacity - 1 units may be cut too.
+  const bool Full = Text.size() + 1 >= Capacity;
+  return {std::move(Text), Full};
+}
+
+[[noreturn]] void RefuseTooLongFolder(std::u16string_view Value) {
+  std::u16string Head(Value.substr(0, ShownUnits));
+  if (!Head.empty() && Head.back() >= 0xD800 && Head.back() <= 0xDBFF)
+    Head.pop_back(); // half a character
+  throw Exception(u"エディターの設定「PlugInsFolder」(プラグインフォルダー) が長すぎるため、"
+                  u"設定ファイルの場所がわかりません。何も作成していません。\r\n"
+                  u"設定の先頭: " +
+                  Head +
+                  u"…\r\n\r\n"
+                  u"The editor's setting \"PlugInsFolder\" (the plug-ins folder) is too long to "
+                  u"be read, so the settings file cannot be found. Nothing was created.\r\n"
+                  u"It begins: " +
+                  Head + u"…");
+}
+
+} // namespace
+
+std::u16string GetPlugInsFolderSetting(platform::WindowHandle Window) {
+  THostAnswer Answer = AskPlugInsFolder(Window, FirstCapacity);
+  // A cut folder is another folder: the favourites would seem lost, and new ones go there.
+  if (Answer.Full)
+    Answer = AskPlugInsFolder(Window, LargestCapacity);
+  if (Answer.Full)
+    RefuseTooLongFolder(Answer.Text);
+  return std::move(Answer.Text);
 }
 
 std::u16string GetPlugInsFolder(platform::WindowHandle Window) {

@@ -14,7 +14,9 @@ class TCommonStringRecordList;
 
 namespace marigold::plugin {
 
-// The host's configuration value "PlugInsFolder" (at most 50 units); empty when not configured.
+// The host's configuration value "PlugInsFolder"; empty when not configured. An answer that fills
+// the first 50-unit buffer is asked again with room for the longest path; one that fills that
+// too is never used cut: Exception (its message names the setting and its first characters).
 std::u16string GetPlugInsFolderSetting(platform::WindowHandle Window);
 
 // The configured folder, else "PlugIns" beside the editor's executable; a relative value is

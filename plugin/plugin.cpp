@@ -2,6 +2,8 @@
 
 #include "platform/Host.h"
 
+#include <algorithm>
+
 namespace marigold::plugin {
 
 namespace {
@@ -30,8 +32,16 @@ intptr_t GetCaretPosition(platform::WindowHandle Window, TCaretPosition& Positio
 }
 
 std::u16string GetSelectedText(platform::WindowHandle Window) {
+  return FetchSelectedText(Window, GetSelectionLength(Window));
+}
+
+int32_t GetSelectionLength(platform::WindowHandle Window) {
   // A 32-bit host answers a 32-bit count; a larger 64-bit result is not a count either.
   const auto Count = static_cast<int32_t>(Send(Window, HostMessageSelectedText, 0, nullptr));
+  return std::max(Count, 0);
+}
+
+std::u16string FetchSelectedText(platform::WindowHandle Window, int32_t Count) {
   if (Count <= 0) {
     Send(Window, HostMessageSelectedText, 0, nullptr);
     return {};

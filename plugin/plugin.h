@@ -59,6 +59,11 @@ intptr_t GetCaretPosition(platform::WindowHandle Window, TCaretPosition& Positio
 // no selection), then sends 2094 (n, zero-filled buffer of n + 1 units), or (0, 0) when there
 // is no selection. Answers the buffer up to its first zero unit.
 std::u16string GetSelectedText(platform::WindowHandle Window);
+// Its two halves, for a caller that decides by the length whether to fetch the text at all:
+// the count n of 2094 (0, 0), 0 for no selection; and the text of Count units as above, where
+// Count 0 sends (0, 0) and answers nothing.
+int32_t GetSelectionLength(platform::WindowHandle Window);
+std::u16string FetchSelectedText(platform::WindowHandle Window, int32_t Count);
 
 // The active window's file: sends 2106 (280, zero-filled buffer of 281 units) and answers the
 // buffer up to its first zero unit; empty when the host writes nothing.

@@ -1,5 +1,7 @@
 #include "platform/Ansi.h"
 
+#include "base/Errors.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -7,7 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
-// Code page 932 through glibc's iconv. Where Windows substitutes, the stand-in does too:
+// Code page 932, and 65001 where a test makes it the ANSI code page, through glibc's iconv. Where
+// Windows substitutes, the stand-in does too:
 // - a character the code page cannot hold becomes '?', one per UTF-16 unit, so an emoji
 //   (a surrogate pair) becomes "??";
 // - a lead byte and the byte behind it that form no defined character become one U+30FB (the
@@ -56,14 +59,25 @@ private:
   iconv_t FHandle;
 };
 
-Converter& Decoder() {
-  thread_local Converter C("UTF-16LE", "CP932");
-  return C;
+constexpr uint32_t Utf8CodePage = 65001;
+
+[[noreturn]] void Unknown(std::u16string_view Call) {
+  throw marigold::Exception(u"Error:" + std::u16string(Call),
+                            std::error_code(87, std::system_category())); // invalid parameter
 }
 
-Converter& Encoder() {
-  thread_local Converter C("CP932", "UTF-16LE");
-  return C;
+Converter& Decoder(uint32_t CodePage) {
+  thread_local Converter Cp932("UTF-16LE", "CP932"), Utf8("UTF-16LE", "UTF-8");
+  if (CodePage != 932 && CodePage != Utf8CodePage)
+    Unknown(u"MultiByteToWideChar");
+  return CodePage == 932 ? Cp932 : Utf8;
+}
+
+Converter& Encoder(uint32_t CodePage) {
+  thread_local Converter Cp932("CP932", "UTF-16LE"), Utf8("UTF-8", "UTF-16LE");
+  if (CodePage != 932 && CodePage != Utf8CodePage)
+    Unknown(u"WideCharToMultiByte");
+  return CodePage == 932 ? Cp932 : Utf8;
 }
 
 constexpr char16_t DefaultUnicodeChar = 0x30FB;
@@ -102,19 +116,24 @@ bool IsLowSurrogate(std::string_view Unit) {
 
 } // namespace
 
-std::u16string AnsiToText(std::string_view Data) {
-  std::string Units = Decoder().Convert(Data, [](std::string_view Rest, std::string& Out) {
-    const auto Byte = static_cast<unsigned char>(Rest[0]);
-    char16_t Unit = DefaultUnicodeChar;
-    size_t Skip = 1;
-    if (auto Extra = ExtraSingleByte(Byte))
-      Unit = *Extra;
-    else if (IsLeadByte(Byte) && Rest.size() >= 2 && Rest[1] != '\0')
-      Skip = 2; // Windows takes the pair together even when it is undefined, but keeps a NUL
-    Out += static_cast<char>(Unit & 0xFF);
-    Out += static_cast<char>(Unit >> 8);
-    return Skip;
-  });
+std::u16string CodePageToText(std::string_view Data, uint32_t CodePage) {
+  const bool Utf8 = CodePage == Utf8CodePage;
+  std::string Units =
+      Decoder(CodePage).Convert(Data, [Utf8](std::string_view Rest, std::string& Out) {
+        const auto Byte = static_cast<unsigned char>(Rest[0]);
+        char16_t Unit =
+            Utf8 ? u'\uFFFD' : DefaultUnicodeChar; // UTF-8: each byte that is no character
+        size_t Skip = 1;
+        if (!Utf8) {
+          if (auto Extra = ExtraSingleByte(Byte))
+            Unit = *Extra;
+          else if (IsLeadByte(Byte) && Rest.size() >= 2 && Rest[1] != '\0')
+            Skip = 2; // Windows takes the pair together even when it is undefined, but keeps a NUL
+        }
+        Out += static_cast<char>(Unit & 0xFF);
+        Out += static_cast<char>(Unit >> 8);
+        return Skip;
+      });
   std::u16string Text(Units.size() / 2, u'\0');
   for (size_t I = 0; I < Text.size(); ++I)
     Text[I] = static_cast<char16_t>(static_cast<unsigned char>(Units[2 * I]) |
@@ -122,13 +141,18 @@ std::u16string AnsiToText(std::string_view Data) {
   return Text;
 }
 
-std::string TextToAnsi(std::u16string_view Text) {
+std::string TextToCodePage(std::u16string_view Text, uint32_t CodePage) {
+  const bool Utf8 = CodePage == Utf8CodePage;
   std::string Units(Text.size() * 2, '\0');
   for (size_t I = 0; I < Text.size(); ++I) {
     Units[2 * I] = static_cast<char>(Text[I] & 0xFF);
     Units[2 * I + 1] = static_cast<char>(Text[I] >> 8);
   }
-  return Encoder().Convert(Units, [](std::string_view Rest, std::string& Out) {
+  return Encoder(CodePage).Convert(Units, [Utf8](std::string_view Rest, std::string& Out) {
+    if (Utf8) { // only a lone surrogate: U+FFFD
+      Out += "\xEF\xBF\xBD";
+      return size_t{2};
+    }
     // A pair of surrogates is one character of two units: "??" as on Windows.
     size_t Skip =
         Rest.size() >= 4 && IsHighSurrogate(Rest) && IsLowSurrogate(Rest.substr(2)) ? 4 : 2;
@@ -140,6 +164,14 @@ std::string TextToAnsi(std::u16string_view Text) {
       Out.append(Skip == 4 ? 2 : 1, '?');
     return Skip;
   });
+}
+
+std::u16string AnsiToText(std::string_view Data) {
+  return CodePageToText(Data, AnsiCodePage());
+}
+
+std::string TextToAnsi(std::u16string_view Text) {
+  return TextToCodePage(Text, AnsiCodePage());
 }
 
 } // namespace marigold::platform

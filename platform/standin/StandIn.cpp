@@ -1,7 +1,9 @@
 #include "platform/standin/StandIn.h"
 
+#include "platform/Ansi.h"
 #include "platform/Dialogs.h"
 #include "platform/Host.h"
+#include "platform/Locale.h"
 #include "platform/Process.h"
 
 namespace marigold::platform::standin {
@@ -13,6 +15,8 @@ struct State {
   std::vector<MessageBoxCall> MessageBoxes;
   std::u16string ExecutablePath = u"C:\\Editor\\Editor.exe";
   std::vector<std::u16string> Started;
+  uint32_t AnsiCodePage = 932;
+  uint32_t UserAnsiCodePage = 932;
 };
 
 State& TheState() {
@@ -37,6 +41,11 @@ void SetHostExecutablePath(std::u16string Path) {
 const std::vector<std::u16string>& StartedProcesses() {
   return TheState().Started;
 }
+void SetCodePages(uint32_t Ansi, uint32_t UserAnsi) {
+  TheState().AnsiCodePage = Ansi;
+  TheState().UserAnsiCodePage = UserAnsi;
+}
+
 void Reset() {
   TheState() = State{};
 }
@@ -55,6 +64,14 @@ int ShowMessageBox(WindowHandle Owner, std::u16string_view Text, std::u16string_
   auto& S = standin::TheState();
   S.MessageBoxes.push_back({Owner, std::u16string(Text), std::u16string(Caption), Style});
   return S.MessageBoxAnswer ? S.MessageBoxAnswer(S.MessageBoxes.back()) : 0;
+}
+
+uint32_t AnsiCodePage() {
+  return standin::TheState().AnsiCodePage;
+}
+
+uint32_t UserAnsiCodePage() {
+  return standin::TheState().UserAnsiCodePage;
 }
 
 std::u16string HostExecutablePath() {

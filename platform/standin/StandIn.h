@@ -34,6 +34,11 @@ void SetHostExecutablePath(std::u16string Path);
 // Command lines given to StartProcess, in order.
 const std::vector<std::u16string>& StartedProcesses();
 
+// The system's ANSI code page (GetACP) and the user locale's (LOCALE_IDEFAULTANSICODEPAGE):
+// 932 and 932 by default. Windows' UTF-8 option makes the first 65001, and the ANSI conversions
+// then those of UTF-8.
+void SetCodePages(uint32_t Ansi, uint32_t UserAnsi);
+
 void Reset();
 
 } // namespace marigold::platform::standin

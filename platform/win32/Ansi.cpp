@@ -20,34 +20,46 @@ std::error_code TooLong() {
 
 } // namespace
 
-std::u16string AnsiToText(std::string_view Data) {
+uint32_t AnsiCodePage() {
+  return GetACP();
+}
+
+std::u16string CodePageToText(std::string_view Data, uint32_t CodePage) {
   if (Data.empty())
     return {};
   if (Data.size() > INT_MAX)
     Fail(u"MultiByteToWideChar", TooLong());
   const int Size = static_cast<int>(Data.size());
-  int Length = MultiByteToWideChar(CP_ACP, 0, Data.data(), Size, nullptr, 0);
+  int Length = MultiByteToWideChar(CodePage, 0, Data.data(), Size, nullptr, 0);
   if (Length <= 0)
     Fail(u"MultiByteToWideChar", LastError());
   std::u16string Text(static_cast<size_t>(Length), u'\0');
-  MultiByteToWideChar(CP_ACP, 0, Data.data(), Size, marigold::AsWide(Text.data()), Length);
+  MultiByteToWideChar(CodePage, 0, Data.data(), Size, marigold::AsWide(Text.data()), Length);
   return Text;
 }
 
-std::string TextToAnsi(std::u16string_view Text) {
+std::string TextToCodePage(std::u16string_view Text, uint32_t CodePage) {
   if (Text.empty())
     return {};
   if (Text.size() > INT_MAX)
     Fail(u"WideCharToMultiByte", TooLong());
   const int Size = static_cast<int>(Text.size());
-  int Length = WideCharToMultiByte(CP_ACP, 0, marigold::AsWide(Text.data()), Size, nullptr, 0,
+  int Length = WideCharToMultiByte(CodePage, 0, marigold::AsWide(Text.data()), Size, nullptr, 0,
                                    nullptr, nullptr);
   if (Length <= 0)
     Fail(u"WideCharToMultiByte", LastError());
   std::string Data(static_cast<size_t>(Length), '\0');
-  WideCharToMultiByte(CP_ACP, 0, marigold::AsWide(Text.data()), Size, Data.data(), Length, nullptr,
-                      nullptr);
+  WideCharToMultiByte(CodePage, 0, marigold::AsWide(Text.data()), Size, Data.data(), Length,
+                      nullptr, nullptr);
   return Data;
+}
+
+std::u16string AnsiToText(std::string_view Data) {
+  return CodePageToText(Data, CP_ACP);
+}
+
+std::string TextToAnsi(std::u16string_view Text) {
+  return TextToCodePage(Text, CP_ACP);
 }
 
 } // namespace marigold::platform

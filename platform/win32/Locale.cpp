@@ -34,4 +34,12 @@ bool LocaleTextEquals(std::u16string_view A, std::u16string_view B, bool IgnoreC
   return Result == CSTR_EQUAL;
 }
 
+uint32_t UserAnsiCodePage() {
+  DWORD CodePage = 0;
+  if (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                      reinterpret_cast<LPWSTR>(&CodePage), sizeof(CodePage) / sizeof(wchar_t)) == 0)
+    return 0;
+  return CodePage;
+}
+
 } // namespace marigold::platform

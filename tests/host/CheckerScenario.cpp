@@ -58,6 +58,26 @@ std::string CheckerTree(const std::string& Output) {
   return Tree;
 }
 
+// Menu text (UTF-8) as Windows draws it: "&&" is one "&", and the character after a lone "&" is
+// underlined, which the checker writes as U+0332 behind it.
+std::string Drawn(const std::string& MenuText) {
+  std::string Out;
+  for (size_t I = 0; I < MenuText.size(); ++I) {
+    if (MenuText[I] != '&' || I + 1 == MenuText.size()) {
+      Out += MenuText[I];
+    } else if (MenuText[++I] == '&') {
+      Out += '&';
+    } else {
+      size_t End = I + 1; // the whole UTF-8 sequence of the key
+      while (End < MenuText.size() && (MenuText[End] & 0xC0) == 0x80)
+        ++End;
+      Out += MenuText.substr(I, End - I) + "\u0332";
+      I = End - 1;
+    }
+  }
+  return Out;
+}
+
 } // namespace
 
 MARIGOLD_HOST_SCENARIO("checker-tree", CheckerTree) {
@@ -80,7 +100,7 @@ MARIGOLD_HOST_SCENARIO("checker-tree", CheckerTree) {
   Print("marigold-check on the settings file:");
   Print(Output.substr(0, Output.empty() ? 0 : Output.size() - 1));
   CheckEqual(ExitCode, DWORD{1}, "the checker warns and exits with 1");
-  CheckEqual(CheckerTree(Output), Favourites, "the checker draws the plug-in's menu");
+  CheckEqual(CheckerTree(Output), Drawn(Favourites), "the checker draws the plug-in's menu");
   const std::string File = Utf8(Stage.SettingsFile());
   for (const char* Line : {":5: warning:", ":7: warning:", ":8: warning:", ":9: note:",
                            ":10: warning:", ":11: warning:"})

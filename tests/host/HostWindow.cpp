@@ -116,7 +116,7 @@ LRESULT EditorWindow::HostMessage(UINT Message, WPARAM WParam, LPARAM LParam) {
       R.Option = Query.Option;
       R.Name = Query.Name ? Query.Name : u"";
       R.Count = Query.BufferSize ? *Query.BufferSize : 0;
-      const size_t Units = R.Count / 2;
+      const size_t Units = Answers.SettingSizeInCharacters ? R.Count : R.Count / 2;
       R.BufferZeroed = Query.Buffer && AllZero(Query.Buffer, Units + 1);
       if (Answers.PlugInsFolder && Query.Buffer && Units > 0) {
         const size_t N = std::min(Units - 1, Answers.PlugInsFolder->size());

@@ -34,6 +34,8 @@ struct HostAnswers {
   int32_t CaretLine = 0;
   std::u16string FileName;                     // written into the 2106 buffer
   std::optional<std::u16string> PlugInsFolder; // none: 2134 answers 0 and writes nothing
+  // 2134's size word read as a count of characters rather than bytes, as some hosts read it.
+  bool SettingSizeInCharacters = false;
 };
 
 class EditorWindow {

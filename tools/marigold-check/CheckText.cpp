@@ -403,6 +403,23 @@ std::u16string Visible(std::u16string_view S, bool TabArrow) {
 
 namespace {
 
+// Menu text as the menu shows it: "&&" is one "&"; the character behind a lone "&" is the access
+// key, underlined (U+0332 behind it).
+std::u16string ShownCaption(std::u16string_view MenuText) {
+  std::u16string Out;
+  for (size_t I = 0; I < MenuText.size(); ++I) {
+    if (MenuText[I] != u'&' || I + 1 == MenuText.size()) {
+      Out += MenuText[I];
+    } else if (MenuText[++I] == u'&') {
+      Out += u'&';
+    } else {
+      Out += MenuText[I];
+      Out += u'\u0332';
+    }
+  }
+  return Out;
+}
+
 // The tree as DescribeMenu draws it, each entry numbered by its file line, the states in Lang.
 void TreeText(const std::vector<TreeItem>& Items, int Depth, Language Lang, std::u16string& Out) {
   for (const TreeItem& T : Items) {
@@ -411,7 +428,7 @@ void TreeText(const std::vector<TreeItem>& Items, int Depth, Language Lang, std:
       Out += u"-\n";
       continue;
     }
-    Out += Visible(T.Caption) + (T.Submenu ? u" >" : u" #" + Decimal(T.Line));
+    Out += Visible(ShownCaption(T.Caption)) + (T.Submenu ? u" >" : u" #" + Decimal(T.Line));
     if (T.Grayed)
       Out += u" " + Say(Text::Grayed, Lang);
     if (T.Disabled)

@@ -371,6 +371,26 @@ TEST_F(FavouritesTest, CheckTextAndJsonForms) {
   EXPECT_THAT(Json, ::testing::HasSubstr("\"caption\":\"A\",\"because\":2}"));
 }
 
+TEST_F(FavouritesTest, CheckShowsCaptionsAsTheMenuDrawsThem) {
+  const std::string Text =
+      FormatText(CheckSettings("C:\\Work\\R&D.txt\n&Memo\tC:\\Work\\notes.txt\nA&&B\tC:\\Work", u"",
+                               LookupClock::now() + LookupDeadline),
+                 u"s.txt", Language::English);
+  EXPECT_THAT(
+      Text, ::testing::HasSubstr("  R&D.txt #1 grayed\n  M\u0332emo #2 grayed\n  A&B #3 grayed\n"));
+}
+
+// Under Windows' UTF-8 option a file that is not UTF-8 is read in the user locale's code page,
+// and the report names it.
+TEST_F(FavouritesTest, CheckNamesTheLocaleCodePageItRead) {
+  platform::standin::SetCodePages(65001, 932);
+  const std::string Text = FormatText(CheckSettings("\x83\x81\x83\x82\tC:\\Work\\notes.txt", u"",
+                                                    LookupClock::now() + LookupDeadline),
+                                      u"s.txt", Language::English);
+  EXPECT_THAT(Text, ::testing::HasSubstr("  メモ #1 grayed\n"));
+  EXPECT_THAT(Text, ::testing::HasSubstr("s.txt: note: the plug-in reads this file as CP932\n"));
+}
+
 TEST(CheckText, ControlCharactersAreShownNotWritten) {
   const std::pair<std::u16string_view, std::u16string_view> Cases[] = {
       {u"a\tb", u"a⇥b"},

@@ -114,6 +114,29 @@ TEST_F(CommandTest, RegisterEntriesFollowTheActiveFileAndSelection) {
   EXPECT_EQ(Shown.substr(0, Shown.find("  行")), "登録 >\n  選択文字列検索指定の登録 #4\n");
 }
 
+// A selection longer than the limit is never fetched (only its length is asked), so the menu
+// does not wait for it, and no search is registered that a command line cannot carry.
+TEST_F(CommandTest, LongSelectionIsNotFetched) {
+  const struct {
+    size_t Length;
+    bool Fetched;
+  } Rows[] = {{SelectionLimit, true}, {SelectionLimit + 1, false}, {40000, false}};
+  for (const auto& Row : Rows) {
+    Selection = std::u16string(Row.Length, u'"'); // each one escaped on the command line
+    SelectionRooms.clear();
+    Run("", [](auto) { return 0; });
+    const std::string What = std::to_string(Row.Length) + " units";
+    EXPECT_EQ(SelectionRooms, (std::vector<uintptr_t>{0, Row.Fetched ? Row.Length : 0})) << What;
+    EXPECT_EQ(Shown.substr(0, Shown.find("  行")),
+              std::string("登録 >\n  選択文字列検索指定の登録 #4") +
+                  (Row.Fetched ? "" : " grayed") + "\n")
+        << What;
+  }
+  // The other forms still register, without the selection.
+  EXPECT_EQ(Registered(RegisterForm::FileOnly),
+            "main.c\tC:\\src\\main.c\r\nC:\\Work\\notes.txt\r\n-");
+}
+
 TEST_F(CommandTest, MenuOpensAtTheCursorOwnedByTheHostWindow) {
   standin::SetCursorPosition(300, 200);
   Run("C:\\Work\\notes.txt", [](auto) { return 0; });
@@ -311,6 +334,27 @@ TEST_F(CommandTest, RegisteringKeepsTheFileEncodingAndEveryFormerByte) {
   for (const auto& Case : Cases) {
     Run(Case.Former, [](auto Menu) { return IdOf(Menu, RegisterFileCaption); });
     EXPECT_EQ(Read(Settings), Case.Expected) << Case.Name;
+  }
+}
+
+// Where Windows' UTF-8 option makes the ANSI code page 65001, a file that is not UTF-8 is in the
+// user locale's own code page (932): shown and extended in it. A UTF-8 file stays UTF-8.
+TEST_F(CommandTest, UnderTheUtf8CodePageAShiftJisFileStaysShiftJis) {
+  MakeFile(u"C:\\src\\メモ.c");
+  ActiveFile = u"C:\\src\\メモ.c";
+  const std::string Memo932 = "\x83\x81\x83\x82", MemoUtf8 = "\xE3\x83\xA1\xE3\x83\xA2";
+  const struct {
+    uint32_t AnsiCodePage, UserCodePage;
+    std::string Memo; // メモ in the file's encoding
+  } Rows[] = {{65001, 932, Memo932}, {65001, 932, MemoUtf8}, {932, 932, Memo932}};
+  for (const auto& Row : Rows) {
+    standin::SetCodePages(Row.AnsiCodePage, Row.UserCodePage);
+    const std::string Former = Row.Memo + "\tC:\\Work\\notes.txt\r\n" + Row.Memo;
+    Run(Former, [](auto Menu) { return IdOf(Menu, RegisterFileCaption); });
+    const std::string What =
+        std::to_string(Row.AnsiCodePage) + " " + std::to_string(Row.Memo.size());
+    EXPECT_TRUE(Shown.starts_with("メモ #1\n")) << What << "\n" << Shown;
+    EXPECT_EQ(Read(Settings), Row.Memo + ".c\tC:\\src\\" + Row.Memo + ".c\r\n" + Former) << What;
   }
 }
 

@@ -45,6 +45,9 @@ const TreeCase TreeCases[] = {
      "notes.txt #1\nFolder Work #2\nnotes.txt #3\nx.txt #4\ngone.txt #5 grayed\n"
      "%NOPE%\\notes.txt #6 disabled\n%W%\\%NOPE% #7 disabled\n%W% #8\nFolder Work #9\n"
      "Work\\notes.txt #10 disabled\nC:\\a\"b #11 disabled\n"},
+    // A name's "&" shows as itself; a written caption's marks its access key.
+    {"NamesKeepTheirAmpersands", u"C:\\Work\\R&D.txt\nR&D\tC:\\Work\\R&D.txt\nR&D\\a&&b.txt",
+     "R&&D.txt #1 grayed\nR&D #2 grayed\nR&&D\\a&&&&b.txt #3 disabled\n"},
     {"MalformedLinesShowTheirText", u"a\tb\tc\r\na\t\tc\r\n",
      "a\tb\tc #1 disabled\na\t\tc #2 disabled\n"},
     {"TrimmedTextDecides", u"C:\\Work\\notes.txt\t \r\n  -  \r\n\r\n",

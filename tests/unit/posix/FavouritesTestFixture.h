@@ -48,6 +48,7 @@ protected:
   std::u16string Selection;
   int32_t CaretY = 0;
   std::vector<uint32_t> Messages;
+  std::vector<uintptr_t> SelectionRooms; // wParam of each 2094
 
   intptr_t AnswerHost(uint32_t Message, uintptr_t WParam, intptr_t LParam) {
     Messages.push_back(Message);
@@ -57,6 +58,7 @@ protected:
       std::memcpy(Buffer, ActiveFile.data(), ActiveFile.size() * sizeof(char16_t));
       return 0;
     case HostMessageSelectedText:
+      SelectionRooms.push_back(WParam);
       if (WParam == 0)
         return static_cast<intptr_t>(Selection.size());
       std::memcpy(Buffer, Selection.data(), Selection.size() * sizeof(char16_t));

@@ -1,6 +1,8 @@
 #include "StorageTestSupport.h"
 
+#include "base/Errors.h"
 #include "base/Unicode.h"
+#include "lib/StringRecordList.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"
@@ -67,6 +69,58 @@ TEST_F(PlugInsFolderHost, AnswerEndsAtTheFirstZeroOrTheEndOfTheBuffer) {
   EXPECT_EQ(GetPlugInsFolderSetting(nullptr), std::u16string(50, u'x'));
   platform::standin::SetHostHandler(nullptr);
   EXPECT_EQ(GetPlugInsFolderSetting(nullptr), u"");
+}
+
+// A host that writes as much of Value as the size word lets it, then a terminator: the word
+// counted in bytes, or in characters as some hosts count it (the buffer must take that too).
+struct LongFolderCase {
+  size_t Length;
+  bool CountsCharacters;
+  std::vector<uint32_t> SizeWords; // of the queries sent, in order
+  bool Refused;                    // never used cut: an error, nothing created
+};
+
+TEST_F(PlugInsFolderHost, LongFolderIsAskedAgainAndNeverUsedCut) {
+  const LongFolderCase Cases[] = {
+      {48, false, {100}, false},          {48, true, {100}, false},
+      {49, false, {100, 65536}, false},   {60, false, {100, 65536}, false},
+      {60, true, {100, 65536}, false},    {32766, false, {100, 65536}, false},
+      {32767, false, {100, 65536}, true}, {40000, true, {100, 65536}, true},
+  };
+  SetHostExecutablePath(u"D:\\Tools\\Editor\\Editor.exe");
+  for (const auto& C : Cases) {
+    // 'C:\PlugIns\xxx...', Length units in all
+    const std::u16string Value = u"C:\\PlugIns\\" + std::u16string(C.Length - 11, u'x');
+    std::vector<uint32_t> SizeWords;
+    platform::standin::SetHostHandler(
+        [&](platform::WindowHandle, uint32_t, uintptr_t, intptr_t LParam) {
+          auto* Query = reinterpret_cast<THostSettingQuery*>(LParam);
+          SizeWords.push_back(*Query->BufferSize);
+          const size_t Room = C.CountsCharacters ? *Query->BufferSize : *Query->BufferSize / 2 - 1;
+          const size_t N = std::min(Room, Value.size());
+          std::copy_n(Value.begin(), N, Query->Buffer);
+          Query->Buffer[N] = u'\0';
+          return intptr_t{1};
+        });
+    const std::string What = std::to_string(C.Length) + (C.CountsCharacters ? " chars" : " bytes");
+    if (C.Refused) {
+      try {
+        ADD_FAILURE() << What << ": a cut folder was used: " << ToUtf8(GetSettingsFileName());
+      } catch (const Exception& E) {
+        EXPECT_NE(E.Message().find(u"「PlugInsFolder」"), std::u16string::npos) << What;
+        EXPECT_NE(E.Message().find(u"設定の先頭: " + Value.substr(0, 60) + u"…"),
+                  std::u16string::npos)
+            << What;
+      }
+      EXPECT_EQ(SizeWords, C.SizeWords) << What;
+      TCommonStringRecordList Lines;
+      EXPECT_THROW(LoadSettingsWithMigration(Lines), Exception) << What;
+    } else {
+      EXPECT_EQ(GetSettingsFileName(), Value + u"\\Marigolds_Setting.txt") << What;
+      EXPECT_EQ(SizeWords, C.SizeWords) << What;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(FRoot)) << What;
+  }
 }
 
 TEST_F(PlugInsFolderHost, SettingsLocations) {
