@@ -133,6 +133,17 @@ std::u16string CaseFoldedPath(std::u16string_view Path) {
   return AsciiUppercase(Path);
 }
 
+uint64_t CaseFoldedPathHash(std::u16string_view Path) {
+  uint64_t Hash = 14695981039346656037u;
+  for (const char16_t Unit : CaseFoldedPath(Path)) {
+    for (const auto Byte : {Unit & 0xFF, Unit >> 8}) {
+      Hash ^= static_cast<uint64_t>(Byte);
+      Hash *= 1099511628211u;
+    }
+  }
+  return Hash;
+}
+
 bool IsValidUNCPath(std::u16string_view S) {
   return StartsWithUNCPrefix(S) && IsValidPath(S);
 }

@@ -48,6 +48,9 @@ enum class PathRule : uint8_t {
 // Path with its ASCII letters upper-cased: spellings of one path that differ only there give one
 // key, as Windows compares names. CaseFoldedPath(u"c:\\Work") == u"C:\\WORK"
 [[nodiscard]] std::u16string CaseFoldedPath(std::u16string_view Path);
+// A 64-bit key of CaseFoldedPath(Path) (FNV-1a over its UTF-16 units), for names derived from a
+// path: every spelling that Windows takes for the same path gives the same key.
+[[nodiscard]] uint64_t CaseFoldedPathHash(std::u16string_view Path);
 
 // A final path name as the system gives it, without its long-path prefix, so that it stays
 // the same file for every call: '\\?\UNC\srv\share\a' gives '\\srv\share\a', '\\?\C:\a'

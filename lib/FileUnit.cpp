@@ -145,13 +145,7 @@ std::optional<CopyName> ParseCopySuffix(std::u16string_view Suffix) {
 
 // The name in the user's own folder under which copies of Target are kept: a key of its path.
 std::u16string CopyKey(std::u16string_view Target) {
-  uint64_t Hash = 14695981039346656037u; // FNV-1a over the UTF-16 units
-  for (const char16_t Unit : CaseFoldedPath(Target)) {
-    for (const auto Byte : {Unit & 0xFF, Unit >> 8}) {
-      Hash ^= static_cast<uint64_t>(Byte);
-      Hash *= 1099511628211u;
-    }
-  }
+  const uint64_t Hash = CaseFoldedPathHash(Target);
   std::u16string Key;
   AppendHex(Key, Hash, 16, HexCase::Lower);
   return Key;

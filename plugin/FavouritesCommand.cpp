@@ -142,13 +142,7 @@ struct TRegistration {
 } // namespace
 
 std::u16string SettingsLockName(std::u16string_view Path) {
-  uint64_t Hash = 14695981039346656037u; // FNV-1a over the UTF-16 units
-  for (const char16_t Unit : CaseFoldedPath(Path)) {
-    for (const auto Byte : {Unit & 0xFF, Unit >> 8}) {
-      Hash ^= static_cast<uint64_t>(Byte);
-      Hash *= 1099511628211u;
-    }
-  }
+  const uint64_t Hash = CaseFoldedPathHash(Path);
   std::u16string Name = u"Marigold.Settings.";
   AppendHex(Name, Hash, 16, HexCase::Upper);
   return Name;

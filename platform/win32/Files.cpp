@@ -66,6 +66,18 @@ struct FindTraits {
   static void Close(Value Find) noexcept { FindClose(Find); }
 };
 
+// The entry a search found, as the seam describes it.
+DirectoryEntry EntryOf(const WIN32_FIND_DATAW& Data) {
+  DirectoryEntry Entry;
+  Entry.Name = marigold::AsUtf16(Data.cFileName);
+  Entry.Attributes = Data.dwFileAttributes;
+  Entry.LastWriteTime =
+      static_cast<int64_t>((static_cast<uint64_t>(Data.ftLastWriteTime.dwHighDateTime) << 32) |
+                           Data.ftLastWriteTime.dwLowDateTime);
+  Entry.Size = (static_cast<uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow;
+  return Entry;
+}
+
 } // namespace
 
 void FileTraits::Close(Value File) noexcept {
@@ -108,14 +120,7 @@ Result<DirectoryEntry> FindFirstEntry(std::u16string_view Pattern) {
       FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
   if (!Find)
     return LastError();
-  DirectoryEntry Entry;
-  Entry.Name = marigold::AsUtf16(Data.cFileName);
-  Entry.Attributes = Data.dwFileAttributes;
-  Entry.LastWriteTime =
-      static_cast<int64_t>((static_cast<uint64_t>(Data.ftLastWriteTime.dwHighDateTime) << 32) |
-                           Data.ftLastWriteTime.dwLowDateTime);
-  Entry.Size = (static_cast<uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow;
-  return Entry;
+  return EntryOf(Data);
 }
 
 Result<FileHandle> OpenFileForReading(std::u16string_view Path) {
@@ -266,14 +271,7 @@ Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern) {
     return Error;
   }
   do {
-    DirectoryEntry Entry;
-    Entry.Name = marigold::AsUtf16(Data.cFileName);
-    Entry.Attributes = Data.dwFileAttributes;
-    Entry.LastWriteTime =
-        static_cast<int64_t>((static_cast<uint64_t>(Data.ftLastWriteTime.dwHighDateTime) << 32) |
-                             Data.ftLastWriteTime.dwLowDateTime);
-    Entry.Size = (static_cast<uint64_t>(Data.nFileSizeHigh) << 32) | Data.nFileSizeLow;
-    Entries.push_back(std::move(Entry));
+    Entries.push_back(EntryOf(Data));
   } while (FindNextFileW(Find.get(), &Data));
   return Entries;
 }
