@@ -193,8 +193,9 @@ MARIGOLD_HOST_SCENARIO("favourites-look-up-errors", FavouritesLookUpErrors) {
     const std::wstring Name = L"e" + std::to_wstring(C.Error) + L".txt";
     Text +=
         std::wstring(FailingShareRoot) + L"\\" + std::to_wstring(C.Error) + L"\\" + Name + L"\r\n";
-    Tree += "e" + std::to_string(C.Error) + ".txt #" + std::to_string(++Line) +
-            (C.Grayed ? " grayed\n" : "\n");
+    char Entry[60];
+    snprintf(Entry, sizeof(Entry), "e%lu.txt #%d%s\n", C.Error, ++Line, C.Grayed ? " grayed" : "");
+    Tree += Entry;
   }
   // A folder of 200 units holding a file of 100, under C:\MgSlow, reached on C: and on the share.
   const std::wstring Folder = L"\\" + std::wstring(200, L'f'), File = std::wstring(100, L'l');
@@ -208,11 +209,12 @@ MARIGOLD_HOST_SCENARIO("favourites-look-up-errors", FavouritesLookUpErrors) {
   Check(Made != INVALID_HANDLE_VALUE, "the long file is there");
   CloseHandle(Made);
   const std::string Caption(100, 'l');
-  for (const std::wstring Root : {std::wstring(SlowShareFolder), std::wstring(SlowShareRoot)}) {
-    Text += L"長い\t" + Root + Folder + L"\\" + File + L".txt\r\n" + Root + Folder + L"\\" + File +
-            L".missing\r\n";
-    Tree += "長い #" + std::to_string(++Line) + "\n" + Caption + ".missing #" +
-            std::to_string(++Line) + " grayed\n";
+  for (const wchar_t* Root : {SlowShareFolder, SlowShareRoot}) {
+    const std::wstring Long = Root + Folder + L"\\" + File;
+    Text += L"長い\t" + Long + L".txt\r\n" + Long + L".missing\r\n";
+    Line += 2;
+    Tree += "長い #" + std::to_string(Line - 1) + "\n" + Caption + ".missing #" +
+            std::to_string(Line) + " grayed\n";
   }
   PrepareSlowShare(Stage, 0, Text);
   CheckEqual(RunDismissed(Stage), Tree, "grayed only where the target is not there");
