@@ -90,13 +90,13 @@ bool IsAbsent(std::error_code Error) noexcept {
   case ERROR_FILE_NOT_FOUND:
   case ERROR_PATH_NOT_FOUND:
   case ERROR_INVALID_DRIVE:
-  case ERROR_NOT_READY:     // a drive with no disk
-  case ERROR_BAD_NETPATH:   // no such server
-  case ERROR_BAD_DEV_TYPE:  // no such server, as Wine answers
-  case ERROR_BAD_NET_NAME:  // no such share
+  case ERROR_NOT_READY:    // a drive with no disk
+  case ERROR_BAD_NETPATH:  // no such server
+  case ERROR_BAD_DEV_TYPE: // no such server, as Wine answers
+  case ERROR_BAD_NET_NAME: // no such share
   case ERROR_INVALID_NAME:
   case ERROR_BAD_PATHNAME:
-  case ERROR_DIRECTORY:     // a file where the path needs a folder
+  case ERROR_DIRECTORY: // a file where the path needs a folder
     return true;
   default:
     return false;

@@ -269,19 +269,19 @@ TEST_F(LookupTest, AStalledFolderKeepsTheOtherFoldersOfItsDriveUntilSeveralStall
 
 TEST_F(LookupTest, LongPathsAreLookedUpInTheLongFormAndOnlyAnAbsentTargetIsGrayed) {
   // Past MAX_PATH, on a drive and on a share, written with '/' and '..' too.
-  const std::u16string Long = u"C:\\Work\\" + std::u16string(120, u'l') + u"\\" +
-                              std::u16string(140, u'm');
-  const std::u16string Shared = u"\\\\lan\\share\\" + std::u16string(130, u'l') + u"\\" +
-                                std::u16string(130, u's');
+  const std::u16string Long =
+      u"C:\\Work\\" + std::u16string(120, u'l') + u"\\" + std::u16string(140, u'm');
+  const std::u16string Shared =
+      u"\\\\lan\\share\\" + std::u16string(130, u'l') + u"\\" + std::u16string(130, u's');
   for (const std::u16string& Folder : {Long, Shared}) {
     MakeFolder(Folder);
     MakeFile(Folder + u".txt");
   }
   std::u16string Roundabout = u"C:/Work/x/../" + Long.substr(8) + u".txt";
-  EXPECT_THAT(LookUp({Long + u".txt", Long, Long + u".missing", Shared + u".txt", Shared,
-                      Roundabout}),
-              ::testing::ElementsAre(State::File, State::Folder, State::Missing, State::File,
-                                     State::Folder, State::File));
+  EXPECT_THAT(
+      LookUp({Long + u".txt", Long, Long + u".missing", Shared + u".txt", Shared, Roundabout}),
+      ::testing::ElementsAre(State::File, State::Folder, State::Missing, State::File, State::Folder,
+                             State::File));
   EXPECT_EQ(LookupForm(Roundabout), u"\\\\?\\" + Long + u".txt");
   EXPECT_EQ(LookupForm(Shared), u"\\\\?\\UNC\\" + Shared.substr(2));
   EXPECT_EQ(LookupForm(u"C:/Work/../x"), u"C:/Work/../x"); // short: the system's own rules
