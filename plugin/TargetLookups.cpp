@@ -53,21 +53,17 @@ struct TRoot {
   // How long its last look-up took, and each folder's; none yet counts as slow.
   LookupClock::duration LastAnswer = LookupDeadline;
   std::map<std::u16string, LookupClock::duration, std::less<>> FolderAnswers;
+  LookupClock::time_point LastAnswered{}; // when its last look-up ended
 
-  // Answers within FastAnswer, with nothing (in Folder, when one is named) that runs longer.
-  static bool Fast(LookupClock::duration Last, const std::vector<LookupRef>& Running,
-                   std::u16string_view Folder, LookupClock::time_point Now) {
-    return Last < FastAnswer && std::ranges::none_of(Running, [&](const LookupRef& Lookup) {
-             return (Folder.empty() || Lookup->Folder == Folder) &&
-                    Now - Lookup->Started >= FastAnswer;
-           });
-  }
-  // The most look-ups at once in Folder: as many as in a root, after its own answers.
+  // The most look-ups at once in Folder: as many as in a fast root while its last answer came
+  // within FastAnswer and none of its look-ups runs longer.
   int32_t FolderBound(std::u16string_view Folder, LookupClock::time_point Now) const {
     const auto Last = FolderAnswers.find(Folder);
-    return Last != FolderAnswers.end() && Fast(Last->second, Running, Folder, Now)
-               ? MaxFastRootLookups
-               : MaxRootLookups;
+    const bool Fast = Last != FolderAnswers.end() && Last->second < FastAnswer &&
+                      std::ranges::none_of(Running, [&](const LookupRef& Lookup) {
+                        return Lookup->Folder == Folder && Now - Lookup->Started >= FastAnswer;
+                      });
+    return Fast ? MaxFastRootLookups : MaxRootLookups;
   }
 
   // The folders with a look-up that has run past the deadline, each once.
@@ -103,7 +99,10 @@ struct TRoot {
   int32_t Room(LookupClock::time_point Now, const std::vector<std::u16string_view>& Folders) const {
     if (Whole(Folders, Name))
       return 0;
-    const bool Fast = TRoot::Fast(LastAnswer, Running, {}, Now);
+    // Fast while its answers come fast, even beside a folder that blocks: that one holds only
+    // its own bound.
+    const bool Fast =
+        LastAnswer < FastAnswer && (Running.empty() || Now - LastAnswered < FastAnswer);
     const auto Counted = std::ranges::count_if(Running, [&](const LookupRef& Lookup) {
       return std::ranges::find(Folders, Lookup->Folder) == Folders.end();
     });
@@ -314,6 +313,7 @@ void TLookupService::Finish(const LookupRef& Lookup, TargetState State,
                             LookupClock::time_point Now) {
   std::erase(Lookup->Root->Running, Lookup);
   Lookup->Root->LastAnswer = Now - Lookup->Started;
+  Lookup->Root->LastAnswered = Now;
   Lookup->Root->FolderAnswers.insert_or_assign(Lookup->Folder, Now - Lookup->Started);
   FAsked.erase(Lookup->Key);
   Lookup->Running = false;

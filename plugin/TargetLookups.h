@@ -33,10 +33,10 @@ using LookupClock = platform::SteadyClock;
 inline constexpr std::chrono::milliseconds LookupDeadline{200};
 inline constexpr int32_t StalledFoldersPerRoot = 2;
 // The most look-ups at once on one root, besides those of its stalled folders, and in one folder:
-// MaxRootLookups until it has answered, MaxFastRootLookups while it answers within FastAnswer (a
-// share far away answers each look-up late but many at once; 32 measured no faster than 16). The
-// folder with the fewest running goes first, so that one that blocks takes few of its root's
-// threads before it counts as stalled. A stalled root holds at most twice its bound.
+// MaxRootLookups until it has answered, MaxFastRootLookups while its answers come within
+// FastAnswer of each other and each took less (a share far away answers each look-up late but
+// many at once; 32 measured no faster than 16). The folder with the fewest running goes first,
+// so that one that blocks takes few of its root's threads before it counts as stalled.
 inline constexpr int32_t MaxRootLookups = 4;
 inline constexpr int32_t MaxFastRootLookups = 16;
 inline constexpr std::chrono::milliseconds FastAnswer{50};
