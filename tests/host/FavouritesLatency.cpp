@@ -193,7 +193,7 @@ void Latency(Context& Ctx) {
       {"1000 + 10 stalled, x4", ThreeKinds(SlowDriveRoot, 10) + Favourites(1000, 0),
        StalledDriveDelayMs, 4, true, SlowDriveRoot},
       {"100 on a 15 ms share", ThreeKinds(SlowShareRoot, 100), FarShareDelayMs, 7, true},
-      {"1000 + 10 stalled dir, x4", ThreeKinds(SlowFolderRoot, 10) + Favourites(1000, 0),
+      {"1000 + 10 stalled dir x4", ThreeKinds(SlowFolderRoot, 10) + Favourites(1000, 0),
        StalledDriveDelayMs, 4, true, SlowFolderRoot},
   };
   std::string CallsPerLookUp;
@@ -210,6 +210,7 @@ void Latency(Context& Ctx) {
     const bool Slow = R.Text.find(SlowShareRoot) != std::wstring::npos && !R.Checked;
     std::vector<double> CommandTimes, FloorTimes, Build;
     int Wrong = 0, Calls = 0;
+    std::string WrongEach; // stalled rows: each command's
     for (int Run = 0; Run < R.Runs; ++Run) {
       // Each command finds the share as a user pressing again after a while would: the
       // look-ups of the one before have answered; the stalled row's come one after another.
@@ -219,8 +220,11 @@ void Latency(Context& Ctx) {
       const int Begun = SlowLookupsBegun();
       CommandTimes.push_back(Command(Stage, Stage.Plug, R.Checked ? &Tree : nullptr));
       Calls += SlowLookupsBegun() - Begun;
-      if (R.Checked)
-        Wrong = std::max(Wrong, WrongStates(Lines, Tree, R.Stalled));
+      if (R.Checked) {
+        const int WrongHere = WrongStates(Lines, Tree, R.Stalled);
+        Wrong = std::max(Wrong, WrongHere);
+        WrongEach += (Run > 0 ? "/" : "") + std::to_string(WrongHere);
+      }
 
       if (!*R.Stalled && (!Slow || Run == 0)) { // once over the share: it takes seconds
         const LARGE_INTEGER FloorStart = Now();
@@ -239,8 +243,8 @@ void Latency(Context& Ctx) {
     const double Worst = *std::max_element(CommandTimes.begin(), CommandTimes.end());
     char Line[200];
     if (FloorTimes.empty())
-      snprintf(Line, sizeof(Line), "%-22s  %6d   %36.1f   %8.1f   %8s   %5s   %13s   %12d", R.Name,
-               Lines.Count(), C, Worst, "-", "-", "-", Wrong);
+      snprintf(Line, sizeof(Line), "%-22s  %6d   %36.1f   %8.1f   %8s   %5s   %13s   %12s", R.Name,
+               Lines.Count(), C, Worst, "-", "-", "-", WrongEach.c_str());
     else
       snprintf(Line, sizeof(Line), "%-22s  %6d   %36.1f   %8.1f   %8.1f   %5.2f   %13.1f   %12s",
                R.Name, Lines.Count(), C, Worst, Median(FloorTimes), C / Median(FloorTimes),
