@@ -193,7 +193,7 @@ void Latency(Context& Ctx) {
       {"1000 + 10 stalled, x4", ThreeKinds(SlowDriveRoot, 10) + Favourites(1000, 0),
        StalledDriveDelayMs, 4, true, SlowDriveRoot},
       {"100 on a 15 ms share", ThreeKinds(SlowShareRoot, 100), FarShareDelayMs, 7, true},
-      {"1000 + 10 stalled dir x4", ThreeKinds(SlowFolderRoot, 10) + Favourites(1000, 0),
+      {"1000 + 10 stalled dir", ThreeKinds(SlowFolderRoot, 10) + Favourites(1000, 0),
        StalledDriveDelayMs, 4, true, SlowFolderRoot},
   };
   std::string CallsPerLookUp;
@@ -262,7 +262,8 @@ void Latency(Context& Ctx) {
         "after 2 s; healthy share: 5 ms a look-up, a third each files, missing files, folders; "
         "stalled: a drive answering after 3 s, four commands in a row, its states not counted; "
         "15 ms share: as healthy, 15 ms a look-up (a VPN); stalled dir: as stalled, a folder on "
-        "C: (a link to a server that is gone); wrong states: the most in one menu)");
+        "C: (a link to a server that is gone); wrong states: the most in one menu, for the "
+        "stalled rows each of the four menus)");
   Print("15 ms share: " + CallsPerLookUp);
 
   // How long the DLL stays mapped after FreeLibrary once a command is over and no look-up
