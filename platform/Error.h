@@ -27,6 +27,12 @@ namespace marigold::platform {
 // The file or a folder on its way does not exist (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND),
 // and nothing else: a look-up that was refused or that failed on a share cannot tell.
 [[nodiscard]] bool IsNotFound(std::error_code Error) noexcept;
+// A look-up's error that says its target is not there: the file or a folder on its way, an
+// invalid name, a server or share that does not exist, a drive that does not exist or holds no
+// disk; with the numbers Wine answers where they differ from Windows'. Any other error (access
+// refused, a sharing violation, a logon failure, a network that does not answer) says nothing
+// about the target's existence.
+[[nodiscard]] bool IsAbsent(std::error_code Error) noexcept;
 // Another program holds the file for a moment (a sharing or lock violation, or access refused as
 // a scanner or a delete in progress does): worth another try shortly.
 [[nodiscard]] bool IsBusy(std::error_code Error) noexcept;

@@ -5,13 +5,9 @@
 #include "platform/Threads.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <unordered_map>
 #include <variant>
 
@@ -27,11 +23,18 @@ std::u16string_view RootOf(std::u16string_view Key) {
   return StartsWithDrivePrefix(Key) ? Key.substr(0, 2) : Key;
 }
 
+// The folder Key lies in, the unit that stalls; Root itself for a path right in it.
+std::u16string_view FolderOf(std::u16string_view Key, std::u16string_view Root) {
+  const size_t Slash = Key.rfind(u'\\');
+  return Slash == Key.npos || Slash <= Root.size() ? Root : Key.substr(0, Slash);
+}
+
 struct TRoot;
 
 struct TLookup {
   std::u16string Path;
-  std::u16string Key; // CaseFoldedPath
+  std::u16string Key;    // CaseFoldedPath
+  std::u16string Folder; // FolderOf(Key)
   TRoot* Root;
   uint64_t Order;                    // the earliest asked starts first
   LookupClock::time_point Deadline;  // of the command that waits for it
@@ -44,27 +47,141 @@ struct TLookup {
 using LookupRef = std::shared_ptr<TLookup>;
 
 struct TRoot {
+  std::u16string_view Name; // its key in the service's map
   std::deque<LookupRef> Waiting;
   std::vector<LookupRef> Running;
+  // How long its last look-up took, and each folder's; none yet counts as slow.
+  LookupClock::duration LastAnswer = LookupDeadline;
+  std::map<std::u16string, LookupClock::duration, std::less<>> FolderAnswers;
+  LookupClock::time_point LastAnswered{}; // when its last look-up ended
 
-  bool Stalled(LookupClock::time_point Now) const {
-    return std::ranges::any_of(
-        Running, [Now](const LookupRef& Lookup) { return Now - Lookup->Started > LookupDeadline; });
+  // The most look-ups at once in Folder: as many as in a fast root while its last answer came
+  // within FastAnswer and none of its look-ups runs longer.
+  int32_t FolderBound(std::u16string_view Folder, LookupClock::time_point Now) const {
+    const auto Last = FolderAnswers.find(Folder);
+    const bool Fast = Last != FolderAnswers.end() && Last->second < FastAnswer &&
+                      std::ranges::none_of(Running, [&](const LookupRef& Lookup) {
+                        return Lookup->Folder == Folder && Now - Lookup->Started >= FastAnswer;
+                      });
+    return Fast ? MaxFastRootLookups : MaxRootLookups;
   }
-  // How many of the waiting look-ups may start now.
-  int32_t Startable(LookupClock::time_point Now) const {
-    if (Waiting.empty() || Stalled(Now))
+
+  // The folders with a look-up that has run past the deadline, each once.
+  std::vector<std::u16string_view> StalledFolders(LookupClock::time_point Now) const {
+    std::vector<std::u16string_view> Folders;
+    for (const LookupRef& Lookup : Running)
+      if (Now - Lookup->Started > LookupDeadline &&
+          std::ranges::find(Folders, Lookup->Folder) == Folders.end())
+        Folders.push_back(Lookup->Folder);
+    return Folders;
+  }
+  static bool Whole(const std::vector<std::u16string_view>& Folders, std::u16string_view Name) {
+    return std::ssize(Folders) >= StalledFoldersPerRoot ||
+           std::ranges::find(Folders, Name) != Folders.end();
+  }
+  bool Stalled(LookupClock::time_point Now) const { return Whole(StalledFolders(Now), Name); }
+  // Folder, or the whole root, is stalled.
+  bool Stalled(std::u16string_view Folder, LookupClock::time_point Now) const {
+    const auto Folders = StalledFolders(Now);
+    return Whole(Folders, Name) || std::ranges::find(Folders, Folder) != Folders.end();
+  }
+  // The running look-ups whose threads are held: all of a stalled root's, those of its stalled
+  // folders otherwise.
+  int32_t Held(LookupClock::time_point Now) const {
+    const auto Folders = StalledFolders(Now);
+    if (Whole(Folders, Name))
+      return static_cast<int32_t>(Running.size());
+    return static_cast<int32_t>(std::ranges::count_if(Running, [&](const LookupRef& Lookup) {
+      return std::ranges::find(Folders, Lookup->Folder) != Folders.end();
+    }));
+  }
+  // How many more may run now, besides those held.
+  int32_t Room(LookupClock::time_point Now, const std::vector<std::u16string_view>& Folders) const {
+    if (Whole(Folders, Name))
       return 0;
-    return std::min(static_cast<int32_t>(Waiting.size()),
-                    MaxRootLookups - static_cast<int32_t>(Running.size()));
+    // Fast while its answers come fast, even beside a folder that blocks: that one holds only
+    // its own bound.
+    const bool Fast =
+        LastAnswer < FastAnswer && (Running.empty() || Now - LastAnswered < FastAnswer);
+    const auto Counted = std::ranges::count_if(Running, [&](const LookupRef& Lookup) {
+      return std::ranges::find(Folders, Lookup->Folder) == Folders.end();
+    });
+    return (Fast ? MaxFastRootLookups : MaxRootLookups) - static_cast<int32_t>(Counted);
+  }
+  // How many of the waiting look-ups may start now, up to Limit.
+  int32_t Startable(LookupClock::time_point Now, int32_t Limit) const {
+    if (Waiting.empty())
+      return 0;
+    const auto Folders = StalledFolders(Now);
+    Limit = std::min(Limit, Room(Now, Folders));
+    int32_t Count = 0;
+    for (auto At = Waiting.begin(); At != Waiting.end() && Count < Limit; ++At)
+      Count += std::ranges::find(Folders, (*At)->Folder) == Folders.end();
+    return Count;
+  }
+  // The waiting look-up to start next, Waiting.end() when none may: of the folder with the fewest
+  // running, the earliest asked, so that a folder that blocks takes few of the root's threads
+  // before it counts as stalled.
+  std::deque<LookupRef>::iterator Next(LookupClock::time_point Now) {
+    if (Waiting.empty())
+      return Waiting.end();
+    const auto Folders = StalledFolders(Now);
+    if (Room(Now, Folders) <= 0)
+      return Waiting.end();
+    auto Best = Waiting.end();
+    ptrdiff_t BestRunning = 0;
+    for (auto At = Waiting.begin(); At != Waiting.end(); ++At) {
+      const std::u16string_view Folder = (*At)->Folder;
+      if (std::ranges::find(Folders, Folder) != Folders.end())
+        continue;
+      const ptrdiff_t InFolder = std::ranges::count_if(
+          Running, [Folder](const LookupRef& Lookup) { return Lookup->Folder == Folder; });
+      if (InFolder >= FolderBound(Folder, Now))
+        continue;
+      if (Best == Waiting.end() || InFolder < BestRunning) {
+        Best = At;
+        BestRunning = InFolder;
+      }
+      if (BestRunning == 0)
+        break; // none comes before it
+    }
+    return Best;
   }
 };
 
+// The long form wants the path as the system would have made it of the short one: one kind of
+// separator, no empty, "." or ".." component.
+std::u16string LongForm(std::u16string_view Prefix, std::u16string_view Rest, size_t Fixed) {
+  std::vector<std::u16string_view> Parts;
+  for (size_t At = 0; At <= Rest.size();) {
+    size_t End = Rest.find(u'\\', At);
+    if (End == Rest.npos)
+      End = Rest.size();
+    const std::u16string_view Part = Rest.substr(At, End - At);
+    if (Part == u"..") {
+      if (Parts.size() > Fixed)
+        Parts.pop_back();
+    } else if (!Part.empty() && Part != u".") {
+      Parts.push_back(Part);
+    }
+    At = End + 1;
+  }
+  std::u16string Form(Prefix);
+  for (size_t I = 0; I < Parts.size(); ++I) {
+    if (I > 0)
+      Form += u'\\';
+    Form += Parts[I];
+  }
+  if (!Rest.empty() && Rest.back() == u'\\')
+    Form += u'\\';
+  return Form;
+}
+
 TargetState StateOf(std::u16string_view Path) {
-  // Why a target cannot be asked does not change the menu.
-  const auto Attributes = platform::FileAttributes(Path);
+  const auto Attributes = platform::FileAttributes(LookupForm(Path));
   if (!Attributes)
-    return TargetState::Missing;
+    // Only an error that says the target is not there grays it; a refusal tells nothing.
+    return platform::IsAbsent(Attributes.Error()) ? TargetState::Missing : TargetState::Unanswered;
   return (*Attributes & platform::AttributeDirectory) ? TargetState::Folder : TargetState::File;
 }
 
@@ -76,8 +193,8 @@ public:
   // A command begins: threads ready for its look-ups, one per core that is not busy.
   void Open();
   // A look-up of Path for a command opened at Opened that waits until Deadline, or why none is
-  // needed: a late answer that came in meanwhile, or a root stalled when the command opened
-  // (Unanswered).
+  // needed: a late answer that came in meanwhile, or a folder or root stalled when the command
+  // opened (Unanswered).
   std::variant<LookupRef, TargetState> Ask(std::u16string_view Path, std::u16string Key,
                                            LookupClock::time_point Opened,
                                            LookupClock::time_point Deadline);
@@ -87,59 +204,63 @@ public:
   // answer late.
   void Close(const std::vector<LookupRef>& Lookups);
   int32_t Threads() {
-    const std::lock_guard Guard(FLock);
+    const platform::LockHeld Guard(FLock);
     return FThreads;
   }
 
 private:
   // The look-up to start now; nullptr when none may.
   LookupRef Next(LookupClock::time_point Now);
-  int32_t Startable(LookupClock::time_point Now) const;
+  // Up to Limit look-ups could start now.
+  int32_t Startable(LookupClock::time_point Now, int32_t Limit);
   // A new thread working the queues, unless MaxLookupThreads run besides those held by stalled
-  // roots; false when none started.
+  // folders and roots; false when none started.
   bool StartThread();
   void Work();
   // Lookup answered State at Now.
   void Finish(const LookupRef& Lookup, TargetState State, LookupClock::time_point Now);
 
-  std::mutex FLock;
-  std::condition_variable FAnswered, FWorkArrived;
+  platform::ThreadLock FLock;
+  platform::ThreadSignal FAnswered, FWorkArrived;
   std::map<std::u16string, TRoot, std::less<>> FRoots;  // never erased: TLookup points into it
   std::unordered_map<std::u16string, LookupRef> FAsked; // keys waiting or running
   std::unordered_map<std::u16string, TargetState> FLateAnswers; // keys
   uint64_t FOrder = 0;
-  LookupClock::time_point FLastStart; // of a thread started because every other one was busy
+  LookupClock::time_point FLastStart; // of threads started because every other one was busy
   int32_t FThreads = 0, FBusy = 0, FIdle = 0, FOpenCommands = 0;
 };
 
 LookupRef TLookupService::Next(LookupClock::time_point Now) {
   // The root with the fewest running first, so that a root that blocks does not keep the others
   // waiting while it is not stalled yet; among those, the earliest asked.
-  const auto Before = [](const TRoot& A, const TRoot& B) {
-    return std::pair(A.Running.size(), A.Waiting.front()->Order) <
-           std::pair(B.Running.size(), B.Waiting.front()->Order);
-  };
   TRoot* First = nullptr;
+  std::deque<LookupRef>::iterator FirstAt;
   for (auto& [Name, Root] : FRoots) {
     // Nobody waits for these any more: started now, they would only keep the threads busy.
     while (!Root.Waiting.empty() && Now >= Root.Waiting.front()->Deadline) {
       FAsked.erase(Root.Waiting.front()->Key);
       Root.Waiting.pop_front();
     }
-    if (Root.Startable(Now) > 0 && (!First || Before(Root, *First)))
+    const auto At = Root.Next(Now);
+    if (At == Root.Waiting.end())
+      continue;
+    if (!First || std::pair(Root.Running.size(), (*At)->Order) <
+                      std::pair(First->Running.size(), (*FirstAt)->Order)) {
       First = &Root;
+      FirstAt = At;
+    }
   }
   if (!First)
     return nullptr;
-  LookupRef Lookup = std::move(First->Waiting.front());
-  First->Waiting.pop_front();
+  LookupRef Lookup = std::move(*FirstAt);
+  First->Waiting.erase(FirstAt);
   return Lookup;
 }
 
-int32_t TLookupService::Startable(LookupClock::time_point Now) const {
+int32_t TLookupService::Startable(LookupClock::time_point Now, int32_t Limit) {
   int32_t Count = 0;
-  for (const auto& [Name, Root] : FRoots)
-    Count += Root.Startable(Now);
+  for (auto& [Name, Root] : FRoots)
+    Count += Root.Startable(Now, Limit - Count);
   return Count;
 }
 
@@ -147,8 +268,7 @@ bool TLookupService::StartThread() {
   const auto Now = LookupClock::now();
   int32_t Held = 0;
   for (const auto& [Name, Root] : FRoots)
-    if (Root.Stalled(Now))
-      Held += static_cast<int32_t>(Root.Running.size());
+    Held += Root.Held(Now);
   if (FThreads - Held >= MaxLookupThreads)
     return false;
   ++FThreads;
@@ -160,7 +280,7 @@ bool TLookupService::StartThread() {
 }
 
 void TLookupService::Work() {
-  std::unique_lock Guard(FLock);
+  platform::LockHeld Guard(FLock);
   // The clock is read once a look-up (under Wine it costs a call into the system).
   for (auto Now = LookupClock::now();;) {
     const LookupRef Lookup = Next(Now);
@@ -170,7 +290,7 @@ void TLookupService::Work() {
       if (FOpenCommands == 0)
         break;
       ++FIdle;
-      FWorkArrived.wait(Guard);
+      FWorkArrived.Wait(Guard);
       --FIdle;
       Now = LookupClock::now();
       continue;
@@ -179,10 +299,10 @@ void TLookupService::Work() {
     Lookup->Running = true;
     Lookup->Started = Now;
     Lookup->Root->Running.push_back(Lookup);
-    Guard.unlock();
+    Guard.Unlock();
     const TargetState State = StateOf(Lookup->Path);
     Now = LookupClock::now();
-    Guard.lock();
+    Guard.Lock();
     --FBusy;
     Finish(Lookup, State, Now);
   }
@@ -192,6 +312,9 @@ void TLookupService::Work() {
 void TLookupService::Finish(const LookupRef& Lookup, TargetState State,
                             LookupClock::time_point Now) {
   std::erase(Lookup->Root->Running, Lookup);
+  Lookup->Root->LastAnswer = Now - Lookup->Started;
+  Lookup->Root->LastAnswered = Now;
+  Lookup->Root->FolderAnswers.insert_or_assign(Lookup->Folder, Now - Lookup->Started);
   FAsked.erase(Lookup->Key);
   Lookup->Running = false;
   Lookup->Done = true;
@@ -200,17 +323,17 @@ void TLookupService::Finish(const LookupRef& Lookup, TargetState State,
   } else {
     Lookup->State = State;
     if (Lookup->Awaited)
-      FAnswered.notify_all();
+      FAnswered.NotifyAll();
   }
-  // A root that answers may let more than this thread's next look-up start.
+  // A root or folder that answers may let more than this thread's next look-up start.
   if (FIdle > 0)
-    FWorkArrived.notify_all();
+    FWorkArrived.NotifyAll();
 }
 
 void TLookupService::Open() {
-  const std::lock_guard Guard(FLock);
+  const platform::LockHeld Guard(FLock);
   ++FOpenCommands;
-  static const auto Cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  static const int32_t Cores = platform::ProcessorCount();
   while (FThreads - FBusy < Cores && StartThread()) {
   }
 }
@@ -219,7 +342,7 @@ std::variant<LookupRef, TargetState> TLookupService::Ask(std::u16string_view Pat
                                                          std::u16string Key,
                                                          LookupClock::time_point Opened,
                                                          LookupClock::time_point Deadline) {
-  const std::lock_guard Guard(FLock);
+  const platform::LockHeld Guard(FLock);
   if (const auto Late = FLateAnswers.find(Key); Late != FLateAnswers.end()) {
     const TargetState State = Late->second;
     FLateAnswers.erase(Late);
@@ -227,9 +350,12 @@ std::variant<LookupRef, TargetState> TLookupService::Ask(std::u16string_view Pat
   }
   const std::u16string_view RootName = RootOf(Key);
   auto Root = FRoots.find(RootName);
-  if (Root == FRoots.end())
+  if (Root == FRoots.end()) {
     Root = FRoots.emplace(std::u16string(RootName), TRoot{}).first;
-  if (Root->second.Stalled(Opened))
+    Root->second.Name = Root->first;
+  }
+  std::u16string Folder(FolderOf(Key, Root->first));
+  if (Root->second.Stalled(Folder, Opened))
     return TargetState::Unanswered;
   if (const auto Asked = FAsked.find(Key); Asked != FAsked.end()) {
     // Asked already by a command before this one: this one waits for that look-up instead.
@@ -239,36 +365,38 @@ std::variant<LookupRef, TargetState> TLookupService::Ask(std::u16string_view Pat
   }
   auto Lookup = std::make_shared<TLookup>(TLookup{.Path = std::u16string(Path),
                                                   .Key = Key,
+                                                  .Folder = std::move(Folder),
                                                   .Root = &Root->second,
                                                   .Order = FOrder++,
                                                   .Deadline = Deadline});
   Root->second.Waiting.push_back(Lookup);
   FAsked.emplace(std::move(Key), Lookup);
   if (FIdle > 0)
-    FWorkArrived.notify_one();
+    FWorkArrived.NotifyOne();
   return Lookup;
 }
 
 TargetState TLookupService::Answer(TLookup& Lookup, LookupClock::time_point Deadline) {
-  std::unique_lock Guard(FLock);
+  platform::LockHeld Guard(FLock);
   Lookup.Awaited = true; // only this answer wakes the command
-  const auto Answered = [&] { return Lookup.Done; };
-  for (auto Now = LookupClock::now(); !Answered() && Now < Deadline; Now = LookupClock::now()) {
-    // Its root stalled while it waited: it will not start in time.
-    if (!Lookup.Running && Lookup.Root->Stalled(Now))
+  for (auto Now = LookupClock::now(); !Lookup.Done && Now < Deadline; Now = LookupClock::now()) {
+    // Its folder or root stalled while it waited: it will not start in time.
+    if (!Lookup.Running && Lookup.Root->Stalled(Lookup.Folder, Now))
       break;
-    // Every thread busy and more to start: one more, at most one a step.
-    if (Now - FLastStart >= LookupThreadStep && FThreads == FBusy && Startable(Now) > 0 &&
-        StartThread())
-      FLastStart = Now;
-    FAnswered.wait_until(Guard, std::min(Deadline, Now + LookupThreadStep), Answered);
+    // Every thread busy and more to start: as many more as run now, one such step at a time.
+    if (Now - FLastStart >= LookupThreadStep && FThreads == FBusy) {
+      const int32_t More = Startable(Now, std::max(FThreads, 1));
+      for (int32_t I = 0; I < More && StartThread(); ++I)
+        FLastStart = Now;
+    }
+    FAnswered.WaitUntil(Guard, std::min(Deadline, Now + LookupThreadStep));
   }
   Lookup.Awaited = false;
   return Lookup.State;
 }
 
 void TLookupService::Close(const std::vector<LookupRef>& Lookups) {
-  const std::lock_guard Guard(FLock);
+  const platform::LockHeld Guard(FLock);
   for (const LookupRef& Lookup : Lookups)
     Lookup->Abandoned = !Lookup->Done;
   for (auto& [Name, Root] : FRoots)
@@ -279,7 +407,7 @@ void TLookupService::Close(const std::vector<LookupRef>& Lookups) {
       return true;
     });
   if (--FOpenCommands == 0)
-    FWorkArrived.notify_all(); // idle threads end
+    FWorkArrived.NotifyAll(); // idle threads end
 }
 
 // Deliberately not a static object: at process exit the threads may have been stopped anywhere,
@@ -327,6 +455,18 @@ TargetState TTargetLookups::Answer(size_t Ticket) {
   if (const auto* Lookup = std::get_if<LookupRef>(&Asked))
     return TheService().Answer(**Lookup, FDeadline);
   return std::get<TargetState>(Asked);
+}
+
+std::u16string LookupForm(std::u16string_view Path) {
+  if (Path.size() < LongPathLength || Path.starts_with(u"\\\\?\\"))
+    return std::u16string(Path);
+  std::u16string Unified(Path);
+  std::ranges::replace(Unified, u'/', u'\\');
+  if (StartsWithUNCPrefix(Unified))
+    return LongForm(u"\\\\?\\UNC\\", std::u16string_view(Unified).substr(2), 2);
+  if (StartsWithDrivePrefix(Unified) && Unified.size() > 2)
+    return LongForm(u"\\\\?\\" + Unified.substr(0, 3), std::u16string_view(Unified).substr(3), 0);
+  return std::u16string(Path); // relative: the system's rules for it stand
 }
 
 std::vector<TargetState> LookUpTargets(const std::vector<std::u16string>& Paths,

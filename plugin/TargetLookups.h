@@ -5,6 +5,8 @@
 // meanwhile. Look-ups that block go on in the background; what they answer late is kept for the
 // next command.
 
+#include "platform/Sync.h"
+
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -16,34 +18,50 @@ namespace marigold::plugin {
 
 // What the file system said about a target by the deadline.
 enum class TargetState : uint8_t {
-  Unanswered, // not by the deadline, or not asked while its root is stalled
+  Unanswered, // not by the deadline, not asked while its folder or root is stalled, or answered
+              // with an error that says nothing about its existence (access refused, say)
   Folder,
   File,
   Missing,
 };
 
-using LookupClock = std::chrono::steady_clock;
-// How long after its start a command waits for the look-ups of its menu. A root (a UNC
-// '\\server\share' or a drive letter, whatever kind of volume it is) is stalled while one of its
-// look-ups has run longer than this.
+using LookupClock = platform::SteadyClock;
+// How long after its start a command waits for the look-ups of its menu. A folder is stalled
+// while one of its look-ups has run longer than this; a root (a UNC '\\server\share' or a drive
+// letter, whatever kind of volume it is) is stalled as a whole while StalledFoldersPerRoot of its
+// folders are, or a look-up of a path right in it blocks that long.
 inline constexpr std::chrono::milliseconds LookupDeadline{200};
-// The most look-ups at once on one root, so that a stalled root holds at most this many threads.
+inline constexpr int32_t StalledFoldersPerRoot = 2;
+// The most look-ups at once on one root, besides those of its stalled folders, and in one folder:
+// MaxRootLookups until it has answered, MaxFastRootLookups while its answers come within
+// FastAnswer of each other and each took less (a share far away answers each look-up late but
+// many at once; 32 measured no faster than 16). The folder with the fewest running goes first,
+// so that one that blocks takes few of its root's threads before it counts as stalled.
 inline constexpr int32_t MaxRootLookups = 4;
-// The most look-up threads at once besides those held by stalled roots, so that other roots
-// always have threads, whatever the stalled ones do.
-inline constexpr int32_t MaxLookupThreads = 8;
+inline constexpr int32_t MaxFastRootLookups = 16;
+inline constexpr std::chrono::milliseconds FastAnswer{50};
+// The most look-up threads at once besides those held by stalled folders and roots, so that other
+// roots always have threads, whatever the stalled ones do.
+inline constexpr int32_t MaxLookupThreads = 16;
 // A command has one look-up thread per core; while look-ups that a new thread could take still
-// wait and every thread blocks, it adds one more every LookupThreadStep. A thread ends as soon as
+// wait and every thread blocks, it doubles them every LookupThreadStep. A thread ends as soon as
 // it has nothing to do and no command is open, so that the module can be unloaded at once.
 inline constexpr std::chrono::milliseconds LookupThreadStep{10};
+// Paths this long or longer are looked up in the long form ('\\?\C:\...', '\\?\UNC\...'), which
+// Win32 calls take whatever the program's manifest says.
+inline constexpr size_t LongPathLength = 260;
+
+// Path as a look-up asks it: a path of LongPathLength units or more, drive or UNC, in the long
+// form, its separators and its "." and ".." put in as the system would; any other as it is.
+[[nodiscard]] std::u16string LookupForm(std::u16string_view Path);
 
 // The look-ups of one command. Each path is asked as soon as it is known and its answer waited
 // for only when it is needed, never past the deadline. Every path of a healthy root is asked, up
-// to MaxRootLookups at once; a path of a stalled root is not asked (Unanswered) until the root
-// answers. A path still being looked up for an earlier command is not asked again: this command
-// waits for that look-up. An answer that comes after its command stopped waiting (deadline
-// passed, or the command over) is kept and used once by the next command that asks for it.
-// Look-ups not started by the deadline, or when this goes, are dropped.
+// to its bound at once; a path of a stalled folder or root is not asked (Unanswered) until it
+// answers, while the other folders of its root go on. A path still being looked up for an earlier
+// command is not asked again: this command waits for that look-up. An answer that comes after its
+// command stopped waiting (deadline passed, or the command over) is kept and used once by the next
+// command that asks for it. Look-ups not started by the deadline, or when this goes, are dropped.
 class TTargetLookups {
 public:
   // Makes the threads ready, so that they have started by the time the paths are known.

@@ -118,7 +118,12 @@ bool Shows(WindowsBehaviour Behaviour) {
 }
 
 // Win32 calls without the long-path prefix reach at most 259 units; "" reaches nothing here.
+// With it ('\\?\C:\...', '\\?\UNC\server\share\...') the path is taken as it is.
 std::string Reachable(std::u16string_view Path) {
+  if (Path.starts_with(u"\\\\?\\UNC\\"))
+    return standin::NativePath(u"\\\\" + std::u16string(Path.substr(8)));
+  if (Path.starts_with(u"\\\\?\\"))
+    return standin::NativePath(Path.substr(4));
   return Path.size() < 260 ? standin::NativePath(Path) : std::string();
 }
 
@@ -268,6 +273,11 @@ std::error_code CloseFile(FileHandle& File) {
 bool IsNotFound(std::error_code Error) noexcept {
   return Error.category() == std::system_category() &&
          (Error.value() == ENOENT || Error.value() == ENOTDIR);
+}
+
+bool IsAbsent(std::error_code Error) noexcept {
+  return IsNotFound(Error) || (Error.category() == std::system_category() &&
+                               (Error.value() == ENAMETOOLONG || Error.value() == EILSEQ));
 }
 
 bool IsBusy(std::error_code Error) noexcept {

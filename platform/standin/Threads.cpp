@@ -1,5 +1,6 @@
 #include "platform/Threads.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace marigold::platform {
@@ -16,6 +17,10 @@ std::error_code StartDetachedThread(std::function<void()> Work) {
   } catch (const std::system_error& Failure) {
     return Failure.code();
   }
+}
+
+int32_t ProcessorCount() noexcept {
+  return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 } // namespace marigold::platform

@@ -95,6 +95,26 @@ bool IsNotFound(std::error_code Error) noexcept {
          (Error.value() == ERROR_FILE_NOT_FOUND || Error.value() == ERROR_PATH_NOT_FOUND);
 }
 
+bool IsAbsent(std::error_code Error) noexcept {
+  if (Error.category() != std::system_category())
+    return false;
+  switch (Error.value()) {
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_DRIVE:
+  case ERROR_NOT_READY:    // a drive with no disk
+  case ERROR_BAD_NETPATH:  // no such server
+  case ERROR_BAD_DEV_TYPE: // no such server, as Wine answers
+  case ERROR_BAD_NET_NAME: // no such share
+  case ERROR_INVALID_NAME:
+  case ERROR_BAD_PATHNAME:
+  case ERROR_DIRECTORY: // a file where the path needs a folder
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool IsBusy(std::error_code Error) noexcept {
   return Error.category() == std::system_category() &&
          (Error.value() == ERROR_SHARING_VIOLATION || Error.value() == ERROR_ACCESS_DENIED ||

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace marigold::platform {
@@ -45,6 +46,12 @@ std::error_code StartDetachedThread(std::function<void()> Work) {
   (void)Start.release(); // the thread's own now
   CloseHandle(Thread);
   return {};
+}
+
+int32_t ProcessorCount() noexcept {
+  SYSTEM_INFO Info{};
+  GetSystemInfo(&Info);
+  return std::max<int32_t>(1, static_cast<int32_t>(Info.dwNumberOfProcessors));
 }
 
 } // namespace marigold::platform

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built Marigold.dll with objdump: the image format, exactly the seven exports by
-# their undecorated names at ordinals 1 to 7, imports from system DLLs only, and Windows Vista
+# their undecorated names at ordinals 1 to 7, imports from system DLLs only, no POSIX thread
+# layer (a TLS index allocated and never freed, SuspendThread, SetThreadContext), and Windows Vista
 # (6.0) as the subsystem version of the DLL and of marigold-check.exe beside it.
 # usage: check-dll.sh <objdump> <format, e.g. pei-i386> <dll>
 set -u
@@ -32,6 +33,19 @@ imports=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$dump")
 [ -n "$imports" ] || fail "no imports found"
 for dll_name in $imports; do
   [[ $dll_name =~ $allowed ]] || fail "imports $dll_name, which a stock Windows does not have"
+done
+
+# A thread layer linked in allocates a TLS index that an unload never frees (a host that reloads
+# plug-ins runs out of them), and suspends threads to change their context, which scanners flag.
+functions=$(awk -F'\t' '/^\tDLL Name:/ {split($2, name, " "); dll = tolower(name[3]); next}
+  /^$/ {dll = ""} dll == "kernel32.dll" && NF >= 3 {split($3, entry, " "); print entry[2]}' <<<"$dump")
+[ -n "$functions" ] || fail "no function imported from kernel32.dll found"
+imported() { grep -qx "$1" <<<"$functions"; }
+if imported TlsAlloc && ! imported TlsFree; then
+  fail "imports TlsAlloc without TlsFree: a TLS index lost at every unload"
+fi
+for call in SuspendThread SetThreadContext; do
+  imported "$call" && fail "imports $call"
 done
 
 # The loader refuses an image whose subsystem version is above the running Windows: 6.0 is Vista.

@@ -1,7 +1,9 @@
 // Latency of the favourites command, from OnCommand to the menu on the screen (the first
 // WM_ENTERIDLE of its menu loop), with 100, 1,000 and 10,000 favourites, with 1,000 plus 10 on a
 // share that answers each look-up after 2 s, with 100 on a share that answers in 5 ms, and with
-// 1,000 plus 10 on a drive that answers after 3 s, four commands in a row; against a floor
+// 1,000 plus 10 on a drive that answers after 3 s, four commands in a row, with 100 on a share
+// that answers in 15 ms, and with 1,000 on C: plus 10 in a folder of C: that answers after 3 s,
+// four commands in a row; against a floor
 // measured in the same run: reading the settings file plus the same existence checks one after
 // another, as the menu made them before they ran in parallel with a deadline. For the last two,
 // the entries whose state differs from what the file system says are counted. Then how long the
@@ -47,6 +49,7 @@ double Median(std::vector<double> Values) {
 
 constexpr DWORD SlowShareDelayMs = 2000;
 constexpr DWORD HealthyShareDelayMs = 5;
+constexpr DWORD FarShareDelayMs = 15; // a share over a VPN
 constexpr DWORD StalledDriveDelayMs = 3000;
 
 // Count favourites under Root, one path a line: a file, a missing file and a folder in turn, all
@@ -189,7 +192,11 @@ void Latency(Context& Ctx) {
       {"100 healthy share", ThreeKinds(SlowShareRoot, 100), HealthyShareDelayMs, 7, true},
       {"1000 + 10 stalled, x4", ThreeKinds(SlowDriveRoot, 10) + Favourites(1000, 0),
        StalledDriveDelayMs, 4, true, SlowDriveRoot},
+      {"100 on a 15 ms share", ThreeKinds(SlowShareRoot, 100), FarShareDelayMs, 7, true},
+      {"1000 + 10 stalled dir", ThreeKinds(SlowFolderRoot, 10) + Favourites(1000, 0),
+       StalledDriveDelayMs, 4, true, SlowFolderRoot},
   };
+  std::string CallsPerLookUp;
   for (const Row& R : Rows) {
     // The plug-in's look-ups and this program's own (the floor, the build) meet the same share.
     Check(InterposeSlowShare(Stage.Plug.Module(), R.DelayMs) &&
@@ -202,16 +209,22 @@ void Latency(Context& Ctx) {
         DecodeAnsiText(LoadAnsiStringFromFile(std::u16string(Settings.begin(), Settings.end()))));
     const bool Slow = R.Text.find(SlowShareRoot) != std::wstring::npos && !R.Checked;
     std::vector<double> CommandTimes, FloorTimes, Build;
-    int Wrong = 0;
+    int Wrong = 0, Calls = 0;
+    std::string WrongEach; // stalled rows: each command's
     for (int Run = 0; Run < R.Runs; ++Run) {
       // Each command finds the share as a user pressing again after a while would: the
       // look-ups of the one before have answered; the stalled row's come one after another.
       while (SlowLookupsAnswered() != SlowLookupsBegun() && (Run == 0 || !*R.Stalled))
         Sleep(20);
       std::string Tree;
+      const int Begun = SlowLookupsBegun();
       CommandTimes.push_back(Command(Stage, Stage.Plug, R.Checked ? &Tree : nullptr));
-      if (R.Checked)
-        Wrong = std::max(Wrong, WrongStates(Lines, Tree, R.Stalled));
+      Calls += SlowLookupsBegun() - Begun;
+      if (R.Checked) {
+        const int WrongHere = WrongStates(Lines, Tree, R.Stalled);
+        Wrong = std::max(Wrong, WrongHere);
+        WrongEach += (Run > 0 ? "/" : "") + std::to_string(WrongHere);
+      }
 
       if (!*R.Stalled && (!Slow || Run == 0)) { // once over the share: it takes seconds
         const LARGE_INTEGER FloorStart = Now();
@@ -230,19 +243,28 @@ void Latency(Context& Ctx) {
     const double Worst = *std::max_element(CommandTimes.begin(), CommandTimes.end());
     char Line[200];
     if (FloorTimes.empty())
-      snprintf(Line, sizeof(Line), "%-22s  %6d   %36.1f   %8.1f   %8s   %5s   %13s   %12d", R.Name,
-               Lines.Count(), C, Worst, "-", "-", "-", Wrong);
+      snprintf(Line, sizeof(Line), "%-22s  %6d   %36.1f   %8.1f   %8s   %5s   %13s   %12s", R.Name,
+               Lines.Count(), C, Worst, "-", "-", "-", WrongEach.c_str());
     else
       snprintf(Line, sizeof(Line), "%-22s  %6d   %36.1f   %8.1f   %8.1f   %5.2f   %13.1f   %12s",
                R.Name, Lines.Count(), C, Worst, Median(FloorTimes), C / Median(FloorTimes),
                Median(Build), R.Checked ? std::to_string(Wrong).c_str() : "-");
     Print(Line);
+    if (R.DelayMs == FarShareDelayMs) {
+      char Cost[120];
+      snprintf(Cost, sizeof(Cost), "%.2f calls to the share a look-up (%d in %d commands)",
+               static_cast<double>(Calls) / (R.Runs * Lines.Count()), Calls, R.Runs);
+      CallsPerLookUp = Cost;
+    }
   }
   Print("(0 favourites: the fixed cost of a command: finding, checking and reading the settings "
         "file, the host queries and Wine showing the popup; slow: a share answering each look-up "
         "after 2 s; healthy share: 5 ms a look-up, a third each files, missing files, folders; "
         "stalled: a drive answering after 3 s, four commands in a row, its states not counted; "
-        "wrong states: the most in one menu)");
+        "15 ms share: as healthy, 15 ms a look-up (a VPN); stalled dir: as stalled, a folder on "
+        "C: (a link to a server that is gone); wrong states: the most in one menu, for the "
+        "stalled rows each of the four menus)");
+  Print("15 ms share: " + CallsPerLookUp);
 
   // How long the DLL stays mapped after FreeLibrary once a command is over and no look-up
   // blocks: the first load is the stage's own, the others fresh loads of the same file.

@@ -168,3 +168,54 @@ MARIGOLD_HOST_SCENARIO("favourites-unload-while-blocked", FavouritesUnloadWhileB
                             &Answer) != 0,
         "the host is alive and answers after the plug-in is gone");
 }
+
+// What a look-up's error says: grayed only when the target is not there, with the numbers
+// Windows answers and those Wine answers instead (a server that does not exist: 53 or 67 on
+// Windows, 66 under Wine); enabled when it says nothing about the target. And paths of MAX_PATH
+// units or more, which Windows finds only in the long form: on C: and on a share, they exist.
+MARIGOLD_HOST_SCENARIO("favourites-look-up-errors", FavouritesLookUpErrors) {
+  FavouritesStage Stage(Ctx, L"errors");
+  struct Case {
+    DWORD Error;
+    bool Grayed;
+  };
+  const Case Cases[] = {{ERROR_FILE_NOT_FOUND, true}, {ERROR_PATH_NOT_FOUND, true},
+                        {ERROR_INVALID_DRIVE, true},  {ERROR_NOT_READY, true},
+                        {ERROR_BAD_NETPATH, true},    {ERROR_BAD_DEV_TYPE, true},
+                        {ERROR_BAD_NET_NAME, true},   {ERROR_INVALID_NAME, true},
+                        {ERROR_BAD_PATHNAME, true},   {ERROR_DIRECTORY, true},
+                        {ERROR_ACCESS_DENIED, false}, {ERROR_SHARING_VIOLATION, false},
+                        {ERROR_LOGON_FAILURE, false}, {ERROR_NETWORK_UNREACHABLE, false}};
+  std::wstring Text;
+  std::string Tree;
+  int Line = 0;
+  for (const Case& C : Cases) {
+    const std::wstring Name = L"e" + std::to_wstring(C.Error) + L".txt";
+    Text +=
+        std::wstring(FailingShareRoot) + L"\\" + std::to_wstring(C.Error) + L"\\" + Name + L"\r\n";
+    char Entry[60];
+    snprintf(Entry, sizeof(Entry), "e%lu.txt #%d%s\n", C.Error, ++Line, C.Grayed ? " grayed" : "");
+    Tree += Entry;
+  }
+  // A folder of 200 units holding a file of 100, under C:\MgSlow, reached on C: and on the share.
+  const std::wstring Folder = L"\\" + std::wstring(200, L'f'), File = std::wstring(100, L'l');
+  CreateDirectoryW(SlowShareFolder, nullptr);
+  Check(CreateDirectoryW((L"\\\\?\\" + std::wstring(SlowShareFolder) + Folder).c_str(), nullptr) ||
+            GetLastError() == ERROR_ALREADY_EXISTS,
+        "the long folder is there");
+  const HANDLE Made = CreateFileW(
+      (L"\\\\?\\" + std::wstring(SlowShareFolder) + Folder + L"\\" + File + L".txt").c_str(),
+      GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  Check(Made != INVALID_HANDLE_VALUE, "the long file is there");
+  CloseHandle(Made);
+  const std::string Caption(100, 'l');
+  for (const wchar_t* Root : {SlowShareFolder, SlowShareRoot}) {
+    const std::wstring Long = Root + Folder + L"\\" + File;
+    Text += L"長い\t" + Long + L".txt\r\n" + Long + L".missing\r\n";
+    Line += 2;
+    Tree += "長い #" + std::to_string(Line - 1) + "\n" + Caption + ".missing #" +
+            std::to_string(Line) + " grayed\n";
+  }
+  PrepareSlowShare(Stage, 0, Text);
+  CheckEqual(RunDismissed(Stage), Tree, "grayed only where the target is not there");
+}

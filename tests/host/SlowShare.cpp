@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cwchar>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -18,12 +19,25 @@ HANDLE Gate() {
   return Event;
 }
 
+bool Under(std::wstring_view Path, std::wstring_view Root) {
+  return StartsWithNoCase(Path, Root) && (Path.size() == Root.size() || Path[Root.size()] == L'\\');
+}
+
 // The length of the slow root Path lies under; 0 when none.
 size_t SlowRootLength(std::wstring_view Path) {
-  for (const std::wstring_view Root : {SlowShareRoot, SlowDriveRoot})
-    if (StartsWithNoCase(Path, Root) && (Path.size() == Root.size() || Path[Root.size()] == L'\\'))
+  for (const std::wstring_view Root : {SlowShareRoot, SlowDriveRoot, SlowFolderRoot})
+    if (Under(Path, Root))
       return Root.size();
   return 0;
+}
+
+// The short form of a path in the long one ('\\?\C:\x', '\\?\UNC\server\share\x').
+std::wstring ShortForm(std::wstring_view Path) {
+  if (StartsWithNoCase(Path, L"\\\\?\\UNC\\"))
+    return L"\\\\" + std::wstring(Path.substr(8));
+  if (Path.starts_with(L"\\\\?\\"))
+    return std::wstring(Path.substr(4));
+  return std::wstring(Path);
 }
 
 DWORD RealGetFileAttributesW(LPCWSTR Name) {
@@ -31,15 +45,28 @@ DWORD RealGetFileAttributesW(LPCWSTR Name) {
   return Real(Name);
 }
 
+DWORD Failed(DWORD Error) {
+  SetLastError(Error);
+  return INVALID_FILE_ATTRIBUTES;
+}
+
 DWORD WINAPI SlowGetFileAttributesW(LPCWSTR Name) {
-  const std::wstring_view Path = Name ? Name : L"";
+  const std::wstring_view Given = Name ? Name : L"";
+  const bool LongForm = Given.starts_with(L"\\\\?\\");
+  if (!LongForm && Given.size() >= MAX_PATH)
+    return Failed(ERROR_PATH_NOT_FOUND);
+  const std::wstring Path = ShortForm(Given);
+  if (Under(Path, FailingShareRoot))
+    return Failed(
+        static_cast<DWORD>(std::wcstoul(Path.c_str() + std::size(FailingShareRoot), nullptr, 10)));
   const size_t Root = SlowRootLength(Path);
   if (Root == 0)
     return RealGetFileAttributesW(Name);
   ++Begun;
   WaitForSingleObject(Gate(), INFINITE);
   Sleep(Delay);
-  const std::wstring Mapped = std::wstring(SlowShareFolder) + std::wstring(Path.substr(Root));
+  const std::wstring Mapped =
+      (LongForm ? L"\\\\?\\" : L"") + std::wstring(SlowShareFolder) + Path.substr(Root);
   const DWORD Attributes = RealGetFileAttributesW(Mapped.c_str());
   ++Answered;
   return Attributes;

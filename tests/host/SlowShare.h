@@ -2,9 +2,13 @@
 
 // A network share that answers each look-up late, as an offline or distant server does, for
 // the plug-in under test: a module's import of GetFileAttributesW is pointed at a stand-in that,
-// for paths under \\slowhost\share or the drive S: (a drive letter that looks local, as a sleeping
-// disk does), waits first and then answers for the same path under C:\MgSlow. Every other path
-// goes straight through.
+// for paths under \\slowhost\share, the drive S: (a drive letter that looks local, as a sleeping
+// disk does) or the folder C:\MgStalled (a link on C: to somewhere slow), waits first in the
+// calling thread (as one connection serves many look-ups at once) and then answers for the same
+// path under C:\MgSlow. A path under \\failhost\<n> fails with the system error n, as Windows or
+// Wine answer for a target that is not there or cannot be asked. As on Windows without the
+// long-path manifest, a path of MAX_PATH units or more fails unless in the '\\?\' form. Every
+// other path goes straight through.
 
 #include <windows.h>
 
@@ -14,7 +18,9 @@ namespace host {
 
 inline constexpr wchar_t SlowShareRoot[] = L"\\\\slowhost\\share";
 inline constexpr wchar_t SlowDriveRoot[] = L"S:";
+inline constexpr wchar_t SlowFolderRoot[] = L"C:\\MgStalled";
 inline constexpr wchar_t SlowShareFolder[] = L"C:\\MgSlow";
+inline constexpr wchar_t FailingShareRoot[] = L"\\\\failhost";
 
 // Points Module's import of GetFileAttributesW at the slow share's stand-in, waiting DelayMs per
 // look-up; false when the module has no such import. The stand-in stays in this program, so it

@@ -136,14 +136,15 @@ TEST_F(LookupTest, StalledRootsAreNotAskedAgainAndLateAnswersServeTheNextCommand
               ::testing::ElementsAre(State::Unanswered, State::Unanswered, State::Unanswered,
                                      State::Unanswered, State::File));
   StallBlocked(4);
-  // Stalled: the same share (in other case), the same drive, the same path and the rest of C:
-  // are not asked; the healthy D: is.
+  // Stalled: the same share (in other case), the same drive (a path right in it), the same path
+  // and its folder are not asked; the other folders of C: and the healthy D: are.
   EXPECT_THAT(LookUp({u"\\\\SLOW\\Share\\c.txt", u"n:\\y.txt", u"C:\\Slow\\b.txt",
-                      u"C:\\Work\\notes.txt", u"D:\\Data\\d.txt"}),
+                      u"C:\\slow\\c.txt", u"C:\\Work\\notes.txt", u"D:\\Data\\d.txt"}),
               ::testing::ElementsAre(State::Unanswered, State::Unanswered, State::Unanswered,
-                                     State::Unanswered, State::File));
+                                     State::Unanswered, State::File, State::File));
   EXPECT_EQ(Calls("c.txt") + Calls("y.txt"), 0);
-  EXPECT_EQ(Calls("b.txt") + Calls("notes.txt"), 2);
+  EXPECT_EQ(Calls("b.txt"), 1);
+  EXPECT_EQ(Calls("notes.txt"), 2);
 
   Open();
   WaitForThreads();
@@ -153,7 +154,7 @@ TEST_F(LookupTest, StalledRootsAreNotAskedAgainAndLateAnswersServeTheNextCommand
               ::testing::ElementsAre(State::File, State::Missing, State::File, State::Missing,
                                      State::File));
   EXPECT_EQ(Calls("a.txt") + Calls("gone.txt") + Calls("x.txt") + Calls("b.txt"), 4);
-  EXPECT_EQ(Calls("notes.txt"), 2);
+  EXPECT_EQ(Calls("notes.txt"), 3);
   EXPECT_THAT(LookUp({u"\\\\slow\\share\\a.txt"}), ::testing::ElementsAre(State::File));
   EXPECT_EQ(Calls("a.txt"), 2);
 }
@@ -238,4 +239,56 @@ TEST_F(LookupTest, CommandEndsAndOpensAnUnansweredChoiceWhileItsLookUpBlocks) {
       standin::StartedProcesses(),
       ::testing::ElementsAre(u"\"C:\\Editor\\Editor.exe\" \"\\\\slow\\share\\a.txt\" /l 3"));
   EXPECT_GE(LookupThreads(), 1); // still blocked after the command's memory is gone
+}
+
+TEST_F(LookupTest, AStalledFolderKeepsTheOtherFoldersOfItsDriveUntilSeveralStall) {
+  // Ten paths in C:\Slow, whose look-ups block, before forty in four other folders of C:.
+  std::vector<std::u16string> Paths;
+  std::vector<State> Expected(10, State::Unanswered);
+  for (int I = 0; I < 10; ++I)
+    Paths.push_back(u"C:\\Slow\\" + Letter(I) + u".txt");
+  for (int I = 0; I < 40; ++I) {
+    Paths.push_back(u"C:\\Work\\" + Letter(I % 4) + u"\\" + Letter(I / 4) +
+                    (I % 2 == 0 ? u".txt" : u".missing"));
+    if (I % 2 == 0)
+      MakeFile(Paths.back());
+    Expected.push_back(I % 2 == 0 ? State::File : State::Missing);
+  }
+  for (int Command = 0; Command < 4; ++Command)
+    ASSERT_EQ(LookUp(Paths), Expected) << "command " << Command;
+  EXPECT_EQ(MostBlocked(), MaxRootLookups);
+  EXPECT_EQ(Calls("a.txt"), 4 * 2 + 1); // C:\Work\a\ and \c\ each time, C:\Slow\ once
+
+  // A second folder that stalls stalls the drive.
+  EXPECT_THAT(LookUp({u"C:\\Slow\\Two\\z.txt"}), ::testing::ElementsAre(State::Unanswered));
+  StallBlocked(MaxRootLookups + 1);
+  EXPECT_THAT(LookUp({u"C:\\Work\\a\\a.txt", u"D:\\d.txt"}),
+              ::testing::ElementsAre(State::Unanswered, State::Missing));
+  EXPECT_EQ(Calls("a.txt"), 4 * 2 + 1);
+}
+
+TEST_F(LookupTest, LongPathsAreLookedUpInTheLongFormAndOnlyAnAbsentTargetIsGrayed) {
+  // Past MAX_PATH, on a drive and on a share, written with '/' and '..' too.
+  const std::u16string Long =
+      u"C:\\Work\\" + std::u16string(120, u'l') + u"\\" + std::u16string(140, u'm');
+  const std::u16string Shared =
+      u"\\\\lan\\share\\" + std::u16string(130, u'l') + u"\\" + std::u16string(130, u's');
+  for (const std::u16string& Folder : {Long, Shared}) {
+    MakeFolder(Folder);
+    MakeFile(Folder + u".txt");
+  }
+  std::u16string Roundabout = u"C:/Work/x/../" + Long.substr(8) + u".txt";
+  EXPECT_THAT(
+      LookUp({Long + u".txt", Long, Long + u".missing", Shared + u".txt", Shared, Roundabout}),
+      ::testing::ElementsAre(State::File, State::Folder, State::Missing, State::File, State::Folder,
+                             State::File));
+  EXPECT_EQ(LookupForm(Roundabout), u"\\\\?\\" + Long + u".txt");
+  EXPECT_EQ(LookupForm(Shared), u"\\\\?\\UNC\\" + Shared.substr(2));
+  EXPECT_EQ(LookupForm(u"C:/Work/../x"), u"C:/Work/../x"); // short: the system's own rules
+
+  // A refused look-up says nothing about the target: shown enabled.
+  standin::ShowWindowsBehaviour(standin::WindowsBehaviour::AttributeLookupRefused);
+  EXPECT_THAT(LookUp({u"C:\\Work\\notes.txt", u"C:\\Work\\gone.txt"}),
+              ::testing::ElementsAre(State::Unanswered, State::Missing));
+  standin::ShowWindowsBehaviour(std::nullopt);
 }
