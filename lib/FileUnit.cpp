@@ -164,14 +164,20 @@ std::u16string OurSibling(std::u16string_view Target, CopyKind Kind, Record Cont
   return FitsPathField(Name) ? Name : TemporarySibling(Target, NextToken());
 }
 
-// Tries Call again while it fails as a file held for a moment does, about half a second in all.
+// A file held by another program for a moment: tried this often, a pause between tries, about
+// half a second in all.
+constexpr int BusyAttempts = 10;
+void PauseBeforeRetry() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// Tries Call again while it fails as a file held for a moment does.
 template <class F> std::error_code WhileBusy(F&& Call) {
-  constexpr int Attempts = 10;
   for (int Attempt = 1;; ++Attempt) {
     const std::error_code Error = Call();
-    if (!Error || Attempt == Attempts || !platform::IsBusy(Error))
+    if (!Error || Attempt == BusyAttempts || !platform::IsBusy(Error))
       return Error;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PauseBeforeRetry();
   }
 }
 
@@ -281,7 +287,6 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
   if (Backup == Replacement)
     Backup.clear(); // no room for a second name beside the longest paths: none is kept
   std::error_code Error;
-  constexpr int Attempts = 10;
   for (int Attempt = 1;; ++Attempt) {
     Error = platform::ReplaceFileWith(Target, Replacement, Backup);
     if (!Error) {
@@ -301,9 +306,9 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
         (void)platform::MoveFileTo(Backup, Target, /*ReplaceExisting=*/false); // back in place
       break;
     }
-    if (Attempt == Attempts || !platform::IsBusy(Error))
+    if (Attempt == BusyAttempts || !platform::IsBusy(Error))
       break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // about half a second in all
+    PauseBeforeRetry();
   }
   RemoveIfTargetStands(Target, Backup);
   return Error;
@@ -402,9 +407,9 @@ std::string LoadAnsiStringFromFile(std::u16string_view Path) {
     return {};
   // Another program that holds the file without sharing it may let go in a moment.
   auto File = platform::OpenFileForReading(Path);
-  for (int Attempt = 1; !File && platform::IsSharingViolation(File.Error()) && Attempt < 10;
-       ++Attempt) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // about half a second in all
+  for (int Attempt = 1;
+       !File && platform::IsSharingViolation(File.Error()) && Attempt < BusyAttempts; ++Attempt) {
+    PauseBeforeRetry();
     File = platform::OpenFileForReading(Path);
   }
   if (!File)
@@ -487,7 +492,6 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
   // connection, a server refusing for a moment) is tried again, about half a second in all.
   std::u16string Temporary;
   platform::Result<platform::FileHandle> File = platform::AccessDenied();
-  constexpr int Attempts = 10;
   for (int Attempt = 1, Clashes = 0;;) {
     Temporary = OurSibling(Target, CopyKind::New, RecordOf(Data));
     File = platform::CreateNewFile(Temporary);
@@ -498,9 +502,9 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
         continue; // a clash of names: try another
       break;
     }
-    if (platform::IsNotFound(File.Error()) || Attempt++ == Attempts)
+    if (platform::IsNotFound(File.Error()) || Attempt++ == BusyAttempts)
       break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    PauseBeforeRetry();
   }
   if (!File) {
     // Still refused: the folder takes no new file. The file itself may still be writable.

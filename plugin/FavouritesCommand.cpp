@@ -169,7 +169,7 @@ std::u16string SettingsLockFileName(std::u16string_view Path) {
 TSettingsLock::TSettingsLock(std::u16string_view Path, uint32_t TimeoutMs) {
   const std::u16string Target = LockedFile(Path);
   const std::u16string LockFile = Target + std::u16string(LockFileSuffix);
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  const auto Deadline = LookupClock::now() + std::chrono::milliseconds(TimeoutMs);
   // Refused while no lock file is there: the folder takes no new file, unless the holder's lock
   // file was just on its way out (delete pending), which one more try tells.
   int RefusedWithoutFile = 0;
@@ -187,7 +187,7 @@ TSettingsLock::TSettingsLock(std::u16string_view Path, uint32_t TimeoutMs) {
     } else {
       RefusedWithoutFile = 0; // held by another editor: wait
     }
-    if (std::chrono::steady_clock::now() >= Deadline)
+    if (LookupClock::now() >= Deadline)
       throw SaveError(Path, File.Error());
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
