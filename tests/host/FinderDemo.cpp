@@ -20,16 +20,15 @@ const wchar_t* const FinderSettings = L"仕事\r\n"
                                       L"ﾚﾎﾟｰﾄ 5月\tC:\\Work\\report-may.txt\r\n"
                                       L"Reading list\tC:\\Work\\reading.txt\r\n";
 
-// The editor window and the box, for the demo script to cut out of the screen.
-void PhotographBox(const EditorWindow& Editor, const std::wstring& Name) {
+// The box, for the demo script to cut out of the screen.
+void PhotographBox(const std::wstring& Name) {
   wchar_t Folder[MAX_PATH + 1] = {};
   const HWND Box = FindFinderBox();
   if (!Box || !GetEnvironmentVariableW(L"MARIGOLD_SCREENSHOT_DIR", Folder, MAX_PATH))
     return;
-  RECT Crop{}, Frame{};
-  GetWindowRect(Editor.Handle(), &Crop);
-  GetWindowRect(Box, &Frame);
-  UnionRect(&Crop, &Crop, &Frame);
+  // The box alone, its own frame the picture's edge: beyond the editor window the screen is black.
+  RECT Crop{};
+  GetWindowRect(Box, &Crop);
   WriteBytes(std::wstring(Folder) + L"\\" + Name + L".geometry",
              "crop " + std::to_string(Crop.right - Crop.left) + " " +
                  std::to_string(Crop.bottom - Crop.top) + " " + std::to_string(Crop.left) + " " +
@@ -70,7 +69,7 @@ MARIGOLD_HOST_SCENARIO("demo-3-finder", DemoFinder) {
       Box.Type(Query.InBox);
     Box.Read();
     if (Query.Photo)
-      Box.Then([&] { PhotographBox(Stage.Window, Query.Photo); });
+      Box.Then([&] { PhotographBox(Query.Photo); });
     Box.Key(VK_ESCAPE);
     Stage.Run(Menu, {380, 160});
     Print("Typed " + Utf8(std::wstring(Query.InMenu) + Query.InBox) + ": the box lists");
