@@ -2,16 +2,7 @@
 # wine64, also where Wine cannot execute 32-bit programs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-# The thread model: the posix one links winpthreads into whatever uses the standard library,
-# which the plug-in must not carry (a TLS index it never frees, SuspendThread and
-# SetThreadContext). A tree without the tests (MARIGOLD_TESTS OFF: the shipped DLL, and the DLL
-# a test tree builds in a tree of its own) uses the win32 model; the tests need std::mutex.
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES MARIGOLD_TESTS)
-if(DEFINED MARIGOLD_TESTS AND NOT MARIGOLD_TESTS)
-  set(MARIGOLD_THREAD_MODEL win32)
-else()
-  set(MARIGOLD_THREAD_MODEL posix)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-thread-model.cmake)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-${MARIGOLD_THREAD_MODEL})
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-${MARIGOLD_THREAD_MODEL})
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)

@@ -63,17 +63,6 @@ protected:
     });
     RunFavouritesCommand(Editor);
   }
-  // The id of the entry whose caption is Caption, searched through the submenus.
-  static int32_t IdOf(platform::MenuHandle Menu, std::u16string_view Caption) {
-    for (const auto& Entry : standin::MenuEntries(Menu)) {
-      if (Entry.Caption == Caption && !Entry.Submenu)
-        return static_cast<int32_t>(Entry.Id);
-      if (Entry.Submenu)
-        if (const int32_t Id = IdOf(Entry.Submenu, Caption); Id >= 0)
-          return Id;
-    }
-    return -1;
-  }
   std::string Registered(RegisterForm Form) {
     const std::u16string Caption(Form == RegisterForm::Search       ? RegisterSearchCaption
                                  : Form == RegisterForm::LineNumber ? RegisterLineCaption

@@ -69,17 +69,6 @@ protected:
                     "\tNotes\tC:\\Work\\notes.txt\r\n"
                     "Gone\tC:\\Work\\gone.txt\r\n");
   }
-  // The id the menu answers for the entry Caption, anywhere in the tree.
-  static int32_t IdOf(platform::MenuHandle Menu, std::u16string_view Caption) {
-    for (const auto& Entry : standin::MenuEntries(Menu)) {
-      if (Entry.Caption == Caption && !Entry.Submenu)
-        return static_cast<int32_t>(Entry.Id);
-      if (Entry.Submenu)
-        if (const int32_t Id = IdOf(Entry.Submenu, Caption); Id >= 0)
-          return Id;
-    }
-    return -1;
-  }
   // What the command started and wrote when the menu's own entry Caption was chosen.
   std::vector<std::u16string> ChosenInTheMenu(std::u16string_view Caption) {
     standin::SetMenuChooser(

@@ -35,6 +35,17 @@ protected:
     std::filesystem::create_directories(Native(Path));
   }
   static void MakeFile(std::u16string_view Path) { Write(Path, "x"); }
+  // The id of the entry captioned Caption, searched through the submenus; -1 when there is none.
+  static int32_t IdOf(platform::MenuHandle Menu, std::u16string_view Caption) {
+    for (const auto& Entry : platform::standin::MenuEntries(Menu)) {
+      if (Entry.Caption == Caption && !Entry.Submenu)
+        return static_cast<int32_t>(Entry.Id);
+      if (Entry.Submenu)
+        if (const int32_t Id = IdOf(Entry.Submenu, Caption); Id >= 0)
+          return Id;
+    }
+    return -1;
+  }
 
   static std::unique_ptr<TCommonStringRecordList> LinesOf(std::u16string_view Text) {
     auto Lines = std::make_unique<TCommonStringRecordList>();
