@@ -30,7 +30,7 @@ std::vector<TFinderItem> Favourites(std::size_t Count, unsigned Seed = 11) {
       u"A社",      u"B社",   u"東京",   u"大阪", u"Alpha", u"Beta", u"Marigold", u"Web",
       u"サーバー", u"ｻﾎﾟｰﾄ", u"営業部", u"Q1",   u"Q3",    u"5月",  u"12月",     u"v2"};
   static constexpr std::u16string_view FileKinds[] = {
-      u"monthly", u"weekly", u"minutes",  u"estimate", u"invoice", u"spec",    u"design",
+      u"monthly", u"weekly", u"minutes",  u"estimate", u"invoice", u"plan",    u"design",
       u"report",  u"memo",   u"schedule", u"sales",    u"budget",  u"roadmap", u"notes"};
   static constexpr std::u16string_view Extensions[] = {u".xlsx", u".docx", u".txt",
                                                        u".md",   u".pdf",  u".csv"};
