@@ -1,8 +1,45 @@
 #include "platform/Error.h"
 
+#include "platform/WindowsErrors.h"
+
 #include <windows.h>
 
 namespace marigold::platform {
+
+// The numbers the stand-in answers and the tests script are the system's own.
+static_assert(WindowsError::InvalidFunction == ERROR_INVALID_FUNCTION);
+static_assert(WindowsError::FileNotFound == ERROR_FILE_NOT_FOUND);
+static_assert(WindowsError::PathNotFound == ERROR_PATH_NOT_FOUND);
+static_assert(WindowsError::AccessDenied == ERROR_ACCESS_DENIED);
+static_assert(WindowsError::InvalidHandle == ERROR_INVALID_HANDLE);
+static_assert(WindowsError::InvalidDrive == ERROR_INVALID_DRIVE);
+static_assert(WindowsError::NoMoreFiles == ERROR_NO_MORE_FILES);
+static_assert(WindowsError::NotReady == ERROR_NOT_READY);
+static_assert(WindowsError::GenFailure == ERROR_GEN_FAILURE);
+static_assert(WindowsError::SharingViolation == ERROR_SHARING_VIOLATION);
+static_assert(WindowsError::LockViolation == ERROR_LOCK_VIOLATION);
+static_assert(WindowsError::NotSupported == ERROR_NOT_SUPPORTED);
+static_assert(WindowsError::BadNetPath == ERROR_BAD_NETPATH);
+static_assert(WindowsError::NetNameDeleted == ERROR_NETNAME_DELETED);
+static_assert(WindowsError::BadDevType == ERROR_BAD_DEV_TYPE);
+static_assert(WindowsError::BadNetName == ERROR_BAD_NET_NAME);
+static_assert(WindowsError::FileExists == ERROR_FILE_EXISTS);
+static_assert(WindowsError::InvalidParameter == ERROR_INVALID_PARAMETER);
+static_assert(WindowsError::DiskFull == ERROR_DISK_FULL);
+static_assert(WindowsError::InsufficientBuffer == ERROR_INSUFFICIENT_BUFFER);
+static_assert(WindowsError::InvalidName == ERROR_INVALID_NAME);
+static_assert(WindowsError::BadPathName == ERROR_BAD_PATHNAME);
+static_assert(WindowsError::AlreadyExists == ERROR_ALREADY_EXISTS);
+static_assert(WindowsError::FileTooLarge == ERROR_FILE_TOO_LARGE);
+static_assert(WindowsError::Directory == ERROR_DIRECTORY);
+static_assert(WindowsError::ArithmeticOverflow == ERROR_ARITHMETIC_OVERFLOW);
+static_assert(WindowsError::InvalidMenuHandle == ERROR_INVALID_MENU_HANDLE);
+static_assert(WindowsError::Timeout == ERROR_TIMEOUT);
+static_assert(WindowsError::UnableToMoveReplacement == ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+static_assert(WindowsError::UnableToMoveReplacement2 == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+static_assert(WindowsError::NetworkUnreachable == ERROR_NETWORK_UNREACHABLE);
+static_assert(WindowsError::LogonFailure == ERROR_LOGON_FAILURE);
+
 namespace {
 
 std::error_code Win32(DWORD Code) {
