@@ -3,6 +3,8 @@
 #include "base/Errors.h"
 #include "base/TextFormat.h"
 #include "lib/FileNameUnit.h"
+#include "lib/Retry.h"
+#include "lib/SystemError.h"
 #include "platform/Ansi.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
@@ -14,7 +16,6 @@
 #include <initializer_list>
 #include <optional>
 #include <span>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -164,21 +165,25 @@ std::u16string OurSibling(std::u16string_view Target, CopyKind Kind, Record Cont
   return FitsPathField(Name) ? Name : TemporarySibling(Target, NextToken());
 }
 
-// A file held by another program for a moment: tried this often, a pause between tries, about
-// half a second in all.
-constexpr int BusyAttempts = 10;
-void PauseBeforeRetry() {
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+// The attributes of what is at Path; none when nothing is (only "not found" says so: any other
+// failure of the look-up is the system's error, never taken for absence).
+platform::Result<std::optional<uint32_t>> AttributesIfAny(std::u16string_view Path) {
+  const auto Attributes = platform::FileAttributes(Path);
+  if (Attributes)
+    return std::optional<uint32_t>(*Attributes);
+  if (platform::IsNotFound(Attributes.Error()))
+    return std::optional<uint32_t>();
+  return Attributes.Error();
 }
 
-// Tries Call again while it fails as a file held for a moment does.
-template <class F> std::error_code WhileBusy(F&& Call) {
-  for (int Attempt = 1;; ++Attempt) {
-    const std::error_code Error = Call();
-    if (!Error || Attempt == BusyAttempts || !platform::IsBusy(Error))
-      return Error;
-    PauseBeforeRetry();
-  }
+// Writes Bytes where the file stands, cuts it there when Cut, and flushes it to the disk.
+std::error_code WriteFlushed(platform::FileHandle& File, std::string_view Bytes, bool Cut = false) {
+  std::error_code Error = Bytes.empty() ? std::error_code() : platform::WriteOnce(File, Bytes);
+  if (!Error && Cut)
+    Error = platform::TruncateHere(File);
+  if (!Error)
+    Error = platform::FlushFile(File);
+  return Error;
 }
 
 // The hidden, system, not-indexed, offline and temporary bits of the former file, put back on the
@@ -202,11 +207,7 @@ std::error_code WriteOver(std::u16string_view Target, std::string_view Bytes, bo
   if (!File)
     return File.Error();
   Touched = true;
-  std::error_code Error = Bytes.empty() ? std::error_code() : platform::WriteOnce(*File, Bytes);
-  if (!Error)
-    Error = platform::TruncateHere(*File);
-  if (!Error)
-    Error = platform::FlushFile(*File);
+  const std::error_code Error = WriteFlushed(*File, Bytes, /*Cut=*/true);
   const std::error_code CloseError = platform::CloseFile(*File);
   return Error ? Error : CloseError;
 }
@@ -237,10 +238,7 @@ void RewriteKeepingCopy(std::u16string_view Path, std::u16string_view Target,
   }
   if (!Copy)
     FailSave(Path, Error);
-  Error = Former.empty() ? std::error_code() : platform::WriteOnce(*Copy, Former);
-  if (!Error)
-    Error = platform::FlushFile(*Copy);
-  if (Error) {
+  if ((Error = WriteFlushed(*Copy, Former))) {
     (void)platform::DiscardFile(*Copy);
     FailSave(Path, Error);
   }
@@ -286,29 +284,22 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
   std::u16string Backup = OurSibling(Target, CopyKind::Backup, RecordOf(Former));
   if (Backup == Replacement)
     Backup.clear(); // no room for a second name beside the longest paths: none is kept
-  std::error_code Error;
-  for (int Attempt = 1;; ++Attempt) {
-    Error = platform::ReplaceFileWith(Target, Replacement, Backup);
-    if (!Error) {
-      KeepAttributes(Target, FormerAttributes);
-      RemoveIfTargetStands(Target, Backup);
-      return {};
-    }
-    const platform::ReplaceFailure Failure = platform::ReplaceFailureOf(Error);
-    if (Failure != platform::ReplaceFailure::NothingMoved) {
-      if (!platform::MoveFileTo(Replacement, Target, /*ReplaceExisting=*/true)) {
-        KeepAttributes(Target, FormerAttributes);
-        RemoveIfTargetStands(Target, Backup);
-        return {};
-      }
-      const auto Present = FilePresent(Target);
-      if (Present && !*Present && !Backup.empty())
-        (void)platform::MoveFileTo(Backup, Target, /*ReplaceExisting=*/false); // back in place
-      break;
-    }
-    if (Attempt == BusyAttempts || !platform::IsBusy(Error))
-      break;
-    PauseBeforeRetry();
+  const std::error_code Error = Retried(
+      WhileFileIsHeld, [&] { return platform::ReplaceFileWith(Target, Replacement, Backup); },
+      [](std::error_code Refused) {
+        return platform::ReplaceFailureOf(Refused) == platform::ReplaceFailure::NothingMoved &&
+               platform::IsBusy(Refused);
+      });
+  if (!Error || (platform::ReplaceFailureOf(Error) != platform::ReplaceFailure::NothingMoved &&
+                 !platform::MoveFileTo(Replacement, Target, /*ReplaceExisting=*/true))) {
+    KeepAttributes(Target, FormerAttributes);
+    RemoveIfTargetStands(Target, Backup);
+    return {};
+  }
+  if (platform::ReplaceFailureOf(Error) != platform::ReplaceFailure::NothingMoved) {
+    const auto Present = FilePresent(Target);
+    if (Present && !*Present && !Backup.empty())
+      (void)platform::MoveFileTo(Backup, Target, /*ReplaceExisting=*/false); // back in place
   }
   RemoveIfTargetStands(Target, Backup);
   return Error;
@@ -365,12 +356,10 @@ std::optional<std::string> CompleteBytes(const FoundCopy& Copy) {
 } // namespace
 
 platform::Result<bool> FilePresent(std::u16string_view Path) {
-  const auto Attributes = platform::FileAttributes(Path);
-  if (Attributes)
-    return (*Attributes & platform::AttributeDirectory) == 0;
-  if (platform::IsNotFound(Attributes.Error()))
-    return false;
-  return Attributes.Error();
+  const auto Attributes = AttributesIfAny(Path);
+  if (!Attributes)
+    return Attributes.Error();
+  return *Attributes && (**Attributes & platform::AttributeDirectory) == 0;
 }
 
 EInOutError LoadError(std::u16string_view Path, std::error_code Error) {
@@ -382,12 +371,10 @@ EInOutError SaveError(std::u16string_view Path, std::error_code Error) {
 }
 
 platform::Result<std::u16string> LinkTarget(std::u16string_view Path) {
-  const auto Attributes = platform::FileAttributes(Path);
-  if (Attributes)
-    return TargetOf(Path, *Attributes);
-  if (platform::IsNotFound(Attributes.Error()))
-    return std::u16string(Path);
-  return Attributes.Error();
+  const auto Attributes = AttributesIfAny(Path);
+  if (!Attributes)
+    return Attributes.Error();
+  return *Attributes ? TargetOf(Path, **Attributes) : std::u16string(Path);
 }
 
 TFileFindResult FindFile(std::u16string_view Path) {
@@ -406,12 +393,9 @@ std::string LoadAnsiStringFromFile(std::u16string_view Path) {
   if (FindFile(Path).Attributes & platform::AttributeDirectory)
     return {};
   // Another program that holds the file without sharing it may let go in a moment.
-  auto File = platform::OpenFileForReading(Path);
-  for (int Attempt = 1;
-       !File && platform::IsSharingViolation(File.Error()) && Attempt < BusyAttempts; ++Attempt) {
-    PauseBeforeRetry();
-    File = platform::OpenFileForReading(Path);
-  }
+  auto File = Retried(
+      WhileFileIsHeld, [&] { return platform::OpenFileForReading(Path); },
+      [](std::error_code Error) { return platform::IsSharingViolation(Error); });
   if (!File)
     FailLoad(Path, File.Error());
   const auto Size = platform::FileSize(*File);
@@ -444,15 +428,16 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
   if (!FitsPathField(Path) || NameStart(Path) == Path.size())
     FailSave(Path);
   // A look-up that cannot tell what is there stops the save before anything is written.
-  const auto Found = platform::FileAttributes(Path);
-  if (!Found && !platform::IsNotFound(Found.Error()))
+  const auto Found = AttributesIfAny(Path);
+  if (!Found)
     FailSave(Path, Found.Error());
-  const std::u16string Target = Found ? TargetOf(Path, *Found) : std::u16string(Path);
+  const std::u16string Target = *Found ? TargetOf(Path, **Found) : std::u16string(Path);
   if (!FitsPathField(Target))
     FailSave(Path);
-  const auto Attributes = Target == Path ? Found : platform::FileAttributes(Target);
-  if (!Attributes && !platform::IsNotFound(Attributes.Error()))
-    FailSave(Path, Attributes.Error());
+  const auto Looked = Target == Path ? Found : AttributesIfAny(Target);
+  if (!Looked)
+    FailSave(Path, Looked.Error());
+  const std::optional<uint32_t> Attributes = *Looked;
   if (Attributes && Mode == SaveMode::CreateOnly)
     FailSave(Path, platform::AlreadyExists());
   // Checked here because a platform that ignores the attribute (Wine as root) would replace it.
@@ -481,7 +466,7 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
     // A folder that forbids deleting refuses the replace: known before a temporary file exists
     // that it would not let go of either.
     if (const std::error_code Refused =
-            WhileBusy([&] { return platform::CheckReplaceable(Target); })) {
+            RetriedWhileBusy(WhileFileIsHeld, [&] { return platform::CheckReplaceable(Target); })) {
       if (platform::IsAccessDenied(Refused))
         return RewriteInPlace();
       FailSave(Path, Refused);
@@ -491,21 +476,19 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
   // A failure to make the temporary file that may pass (a sharing violation, a dropped
   // connection, a server refusing for a moment) is tried again, about half a second in all.
   std::u16string Temporary;
-  platform::Result<platform::FileHandle> File = platform::AccessDenied();
-  for (int Attempt = 1, Clashes = 0;;) {
-    Temporary = OurSibling(Target, CopyKind::New, RecordOf(Data));
-    File = platform::CreateNewFile(Temporary);
-    if (File)
-      break;
-    if (platform::FileAttributes(Temporary)) {
-      if (++Clashes < 8)
-        continue; // a clash of names: try another
-      break;
-    }
-    if (platform::IsNotFound(File.Error()) || Attempt++ == BusyAttempts)
-      break;
-    PauseBeforeRetry();
-  }
+  int Clashes = 0;
+  auto File = Retried(
+      WhileFileIsHeld,
+      [&] {
+        for (;;) {
+          Temporary = OurSibling(Target, CopyKind::New, RecordOf(Data));
+          auto Made = platform::CreateNewFile(Temporary);
+          if (Made || !platform::FileAttributes(Temporary) || ++Clashes == 8)
+            return Made;
+          // a clash of names: another at once
+        }
+      },
+      [&](std::error_code Error) { return Clashes < 8 && !platform::IsNotFound(Error); });
   if (!File) {
     // Still refused: the folder takes no new file. The file itself may still be writable.
     if (Attributes && platform::IsAccessDenied(File.Error()))
@@ -513,9 +496,7 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
     FailSave(Path, File.Error());
   }
 
-  std::error_code Error = Data.empty() ? std::error_code() : platform::WriteOnce(*File, Data);
-  if (!Error)
-    Error = platform::FlushFile(*File);
+  std::error_code Error = WriteFlushed(*File, Data);
   if (Error) {
     (void)platform::DiscardFile(*File); // incomplete; the file is as it was
     FailSave(Path, Error);
@@ -607,11 +588,11 @@ bool SaveLeftCopies(std::u16string_view Path, std::u16string_view CopyFolder) {
 }
 
 std::u16string DecodeAnsiText(std::string_view Data) {
-  return platform::AnsiToText(Data);
+  return ValueOrThrow(platform::AnsiToText(Data), DecodeFailure);
 }
 
 std::string EncodeAnsiText(std::u16string_view Text) {
-  return platform::TextToAnsi(Text);
+  return ValueOrThrow(platform::TextToAnsi(Text), EncodeFailure);
 }
 
 } // namespace marigold

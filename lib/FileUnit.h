@@ -81,6 +81,11 @@ struct TSaveRecovery {
 // Whether a save of Path left copies of ours, complete or not (a cheap look before a lock).
 [[nodiscard]] bool SaveLeftCopies(std::u16string_view Path, std::u16string_view CopyFolder);
 
+// The errors of the conversions between text and a code page (these two and TextEncoding's),
+// named after the system call that refused.
+inline constexpr std::u16string_view DecodeFailure = u"Error:MultiByteToWideChar";
+inline constexpr std::u16string_view EncodeFailure = u"Error:WideCharToMultiByte";
+
 // Bytes of the system ANSI code page to text; NUL bytes included.
 [[nodiscard]] std::u16string DecodeAnsiText(std::string_view Data);
 // Text to bytes of the system ANSI code page; characters it cannot hold become its substitute.

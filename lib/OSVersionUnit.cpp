@@ -5,10 +5,10 @@
 namespace marigold {
 
 TWindowsVersion GetWindowsVersion() {
-  platform::VersionNumbers Numbers;
-  if (!platform::QueryVersionNumbers(Numbers))
-    return {};
-  return {Numbers.Major, Numbers.Minor, Numbers.Build};
+  const auto Numbers = platform::QueryVersionNumbers();
+  if (!Numbers)
+    return {}; // a failed query counts as version 0.0
+  return {Numbers->Major, Numbers->Minor, Numbers->Build};
 }
 
 } // namespace marigold

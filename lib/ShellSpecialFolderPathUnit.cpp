@@ -4,6 +4,7 @@
 #include "platform/Shell.h"
 
 #include <array>
+#include <utility>
 
 namespace marigold {
 
@@ -25,7 +26,8 @@ int32_t SHGetSpecialFolderKeyIndex(TSpecialFolderKey Key) {
 }
 
 std::u16string GetShellFolderPath(int32_t CSIDL) {
-  return platform::ShellFolderPath(CSIDL);
+  auto Path = platform::ShellFolderPath(CSIDL);
+  return Path ? std::move(*Path) : std::u16string(); // a folder the platform cannot name
 }
 
 std::u16string GetSpecialFolderPath(TSpecialFolderKey Key) {

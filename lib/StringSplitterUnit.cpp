@@ -1,6 +1,7 @@
 #include "lib/StringSplitterUnit.h"
 
 #include "base/Errors.h"
+#include "lib/SystemError.h"
 #include "platform/Locale.h"
 
 #include <utility>
@@ -39,7 +40,8 @@ std::u16string TStringSplitter::GetWord(int32_t Index) const {
 
 int32_t TStringSplitter::IndexOf(std::u16string_view Word, bool IgnoreCase) const {
   for (int32_t I = 0; I < FWords.Count(); ++I)
-    if (platform::LocaleTextEquals(FWords.Cell(I), Word, IgnoreCase))
+    if (ValueOrThrow(platform::LocaleTextEquals(FWords.Cell(I), Word, IgnoreCase),
+                     u"Error:CompareStringW"))
       return I;
   return -1;
 }

@@ -3,6 +3,7 @@
 #include "base/TextFormat.h"
 #include "base/Unicode.h"
 #include "lib/FileUnit.h"
+#include "lib/SystemError.h"
 #include "platform/Ansi.h"
 #include "platform/Locale.h"
 
@@ -186,7 +187,7 @@ std::u16string DecodeText(std::string_view Data, TextEncoding Encoding) {
   case TextEncoding::Utf16Be:
     return DecodeUtf16(Data, /*BigEndian=*/true);
   case TextEncoding::LocaleAnsi:
-    return platform::CodePageToText(Data, LocaleCodePage());
+    return ValueOrThrow(platform::CodePageToText(Data, LocaleCodePage()), DecodeFailure);
   case TextEncoding::Ansi:
     break;
   }
@@ -225,9 +226,10 @@ std::optional<std::string> EncodeTextExactly(std::u16string_view Text, TextEncod
   }
   // The code page holds a character exactly when it reads back as itself: a best-fit look-alike
   // or the default character does not.
-  std::string Bytes = Encoding == TextEncoding::Ansi
-                          ? EncodeAnsiText(Text)
-                          : platform::TextToCodePage(Text, LocaleCodePage());
+  std::string Bytes =
+      Encoding == TextEncoding::Ansi
+          ? EncodeAnsiText(Text)
+          : ValueOrThrow(platform::TextToCodePage(Text, LocaleCodePage()), EncodeFailure);
   if (DecodeText(Bytes, Encoding) != Text)
     return std::nullopt;
   return Bytes;

@@ -51,9 +51,9 @@ bool OnDriveOfAny(std::u16string_view Path, const std::vector<std::u16string>& F
 std::u16string LongFolderForm(std::u16string_view Path) {
   size_t End = Path.rfind(u'\\');
   while (End != std::u16string_view::npos && End > 0 && Path[End - 1] != u':') {
-    const std::u16string Long = platform::LongPathName(Path.substr(0, End));
-    if (!Long.empty())
-      return Long + std::u16string(Path.substr(End));
+    const auto Long = platform::LongPathName(Path.substr(0, End));
+    if (Long && !Long->empty())
+      return *Long + std::u16string(Path.substr(End));
     End = Path.rfind(u'\\', End - 1);
   }
   return std::u16string(Path);

@@ -112,7 +112,16 @@ enum class ReplaceFailure : uint8_t {
   ReplacementLeft, // 1176, 1177: Replacement keeps its name; Target may be gone, then as Backup
   Unsupported,     // the file system has no such operation (some redirectors and shares)
 };
-[[nodiscard]] ReplaceFailure ReplaceFailureOf(std::error_code Error) noexcept;
+[[nodiscard]] inline ReplaceFailure ReplaceFailureOf(std::error_code Error) noexcept {
+  switch (KindOf(Error)) {
+  case ErrorKind::ReplacementLeft:
+    return ReplaceFailure::ReplacementLeft;
+  case ErrorKind::Unsupported:
+    return ReplaceFailure::Unsupported;
+  default:
+    return ReplaceFailure::NothingMoved;
+  }
+}
 
 // MoveFileExW(From, To, MOVEFILE_WRITE_THROUGH), with MOVEFILE_REPLACE_EXISTING when
 // ReplaceExisting; without it, an existing To makes the move fail.
@@ -123,12 +132,6 @@ enum class ReplaceFailure : uint8_t {
 // Every entry matching Pattern, as FindFirstEntry finds the first (FindFirstFileW,
 // FindNextFileW); none when nothing matches or the folder is missing.
 [[nodiscard]] Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern);
-
-// ERROR_ACCESS_DENIED: the caller may not do this here (not a moment's hold by another program,
-// which IsBusy also covers).
-[[nodiscard]] bool IsAccessDenied(std::error_code Error) noexcept;
-// ERROR_SHARING_VIOLATION or ERROR_LOCK_VIOLATION: another program holds the file.
-[[nodiscard]] bool IsSharingViolation(std::error_code Error) noexcept;
 
 // DeleteFileW.
 [[nodiscard]] std::error_code RemoveFile(std::u16string_view Path);

@@ -2,16 +2,19 @@
 
 // The user's locale: its comparison of texts and its legacy code page.
 
+#include "platform/Error.h"
+
 #include <cstdint>
 #include <string_view>
 
 namespace marigold::platform {
 
 // A and B compare equal under the user's default locale, ignoring case when IgnoreCase.
-// Windows: CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE or 0) reports CSTR_EQUAL; a
-// failing call throws Exception. The native stand-in compares exactly, or with IgnoreCase folds
-// the ASCII letters and the full-width letters (U+FF21...U+FF3A, U+FF41...U+FF5A) only.
-bool LocaleTextEquals(std::u16string_view A, std::u16string_view B, bool IgnoreCase);
+// Windows: CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE or 0) reports CSTR_EQUAL; the
+// system's error when the call fails. The native stand-in compares exactly, or with IgnoreCase
+// folds the ASCII letters and the full-width letters (U+FF21...U+FF3A, U+FF41...U+FF5A) only.
+[[nodiscard]] Result<bool> LocaleTextEquals(std::u16string_view A, std::u16string_view B,
+                                            bool IgnoreCase);
 
 // The ANSI code page of the user's locale (GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT,
 // LOCALE_IDEFAULTANSICODEPAGE)): 932 for Japanese, also where the system's ANSI code page is

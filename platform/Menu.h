@@ -4,6 +4,7 @@
 // platform/standin/MenuStandIn.h.
 
 #include "base/UniqueResource.h"
+#include "platform/Error.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -39,9 +40,8 @@ struct MenuTraits {
 // gives it up for a menu that now belongs to its parent.
 using UniqueMenu = marigold::UniqueResource<MenuTraits>;
 
-// CreatePopupMenu: a new, empty popup. Throws marigold::Exception, with the system's error, when
-// the system has none to give.
-UniqueMenu CreatePopup();
+// CreatePopupMenu: a new, empty popup; the system's error when it has none to give.
+[[nodiscard]] Result<UniqueMenu> CreatePopup();
 
 // AppendMenuW(Menu, Flags, Id, Caption) for an entry or (with MenuSeparator) a separator.
 // The system's error when it refused; the menu is then unchanged.

@@ -4,9 +4,11 @@
 #include "base/TextFormat.h"
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
+#include "lib/Retry.h"
 #include "lib/StringRecordList.h"
 #include "lib/StringSearchUnit.h"
 #include "lib/StringUnit.h"
+#include "lib/SystemError.h"
 #include "lib/TextEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -24,10 +26,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <exception>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace marigold::plugin {
 
@@ -169,28 +171,28 @@ std::u16string SettingsLockFileName(std::u16string_view Path) {
 TSettingsLock::TSettingsLock(std::u16string_view Path, uint32_t TimeoutMs) {
   const std::u16string Target = LockedFile(Path);
   const std::u16string LockFile = Target + std::u16string(LockFileSuffix);
-  const auto Deadline = LookupClock::now() + std::chrono::milliseconds(TimeoutMs);
+  const RetryPace Pace{std::chrono::milliseconds(20), INT_MAX,
+                       LookupClock::now() + std::chrono::milliseconds(TimeoutMs)};
   // Refused while no lock file is there: the folder takes no new file, unless the holder's lock
   // file was just on its way out (delete pending), which one more try tells.
   int RefusedWithoutFile = 0;
-  for (;;) {
-    auto File = platform::OpenLockFile(LockFile);
-    if (File) {
-      FFile = std::move(*File);
-      return;
-    }
-    if (!platform::IsBusy(File.Error()))
-      break;
-    if (platform::IsNotFound(platform::FileAttributes(LockFile).Error())) {
-      if (++RefusedWithoutFile == 3)
-        break;
-    } else {
-      RefusedWithoutFile = 0; // held by another editor: wait
-    }
-    if (LookupClock::now() >= Deadline)
-      throw SaveError(Path, File.Error());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  bool Refused = false;
+  auto File = Retried(
+      Pace, [&] { return platform::OpenLockFile(LockFile); },
+      [&](std::error_code Error) {
+        if (platform::IsBusy(Error) &&
+            !platform::IsNotFound(platform::FileAttributes(LockFile).Error()))
+          RefusedWithoutFile = 0; // held by another editor: wait
+        else
+          Refused = !platform::IsBusy(Error) || ++RefusedWithoutFile == 3;
+        return !Refused;
+      });
+  if (File) {
+    FFile = std::move(*File);
+    return;
   }
+  if (!Refused)
+    throw SaveError(Path, File.Error());
   // The folder takes no lock file: a lock for this session stands in.
   FStandIn = std::make_unique<platform::NamedLock>(SettingsLockName(Target), TimeoutMs);
   if (FStandIn->Error())
@@ -310,7 +312,7 @@ void RunFavouritesCommand(WindowHandle Window) {
   const std::u16string Selected =
       FetchSelectedText(Window, SelectionLength <= SelectionLimit ? SelectionLength : 0);
 
-  UniqueMenu Register = platform::CreatePopup();
+  UniqueMenu Register = ValueOrThrow(platform::CreatePopup(), u"Error:CreatePopupMenu");
   const MenuHandle RegisterMenu = Register.get();
   if (!AppendSubmenu(Root, EnabledWhen(!FileName.empty()), RegisterMenu, RegisterCaption))
     (void)Register.release(); // now Root's

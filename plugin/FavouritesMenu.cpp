@@ -4,6 +4,7 @@
 #include "lib/StringRecordList.h"
 #include "lib/StringSplitterUnit.h"
 #include "lib/StringUnit.h"
+#include "lib/SystemError.h"
 #include "platform/Shell.h"
 
 #include <algorithm>
@@ -131,7 +132,7 @@ void TFavouritesMenuBuilder::NewLevelMenu(int32_t Level) {
   const auto Slot = static_cast<size_t>(Level);
   if (FLevelMenus.size() < Slot + 1)
     FLevelMenus.resize(Slot + 1);
-  UniqueMenu Fresh = platform::CreatePopup();
+  UniqueMenu Fresh = ValueOrThrow(platform::CreatePopup(), u"Error:CreatePopupMenu");
   // A popup that was never attached stays alive until the command ends, like every other.
   if (FLevelMenus[Slot])
     FReplaced.push_back(std::move(FLevelMenus[Slot]));

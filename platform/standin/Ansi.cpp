@@ -1,13 +1,12 @@
 #include "platform/Ansi.h"
 
-#include "base/Errors.h"
+#include "platform/Error.h"
 
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <stdexcept>
 
 // Code page 932, and 65001 where a test makes it the ANSI code page, through glibc's iconv. Where
 // Windows substitutes, the stand-in does too:
@@ -24,17 +23,22 @@ namespace {
 
 class Converter {
 public:
-  Converter(const char* To, const char* From) : FHandle(iconv_open(To, From)) {
-    if (FHandle == reinterpret_cast<iconv_t>(-1))
-      throw std::runtime_error("iconv cannot convert code page 932");
-  }
+  Converter(const char* To, const char* From)
+      : FHandle(iconv_open(To, From)), FError(Opened() ? std::error_code() : LastError()) {}
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  ~Converter() { iconv_close(FHandle); }
+  ~Converter() {
+    if (Opened())
+      iconv_close(FHandle);
+  }
 
   // Converts In; at every sequence iconv refuses, OnInvalid(Rest, Out) appends a replacement
-  // to Out and answers how many bytes of Rest it consumes.
-  template <class Substitute> std::string Convert(std::string_view In, Substitute&& OnInvalid) {
+  // to Out and answers how many bytes of Rest it consumes. The system's error where iconv has
+  // no such conversion.
+  template <class Substitute>
+  Result<std::string> Convert(std::string_view In, Substitute&& OnInvalid) {
+    if (FError)
+      return FError;
     iconv(FHandle, nullptr, nullptr, nullptr, nullptr);
     std::string Out;
     char* Source = const_cast<char*>(In.data());
@@ -56,27 +60,29 @@ public:
   }
 
 private:
+  bool Opened() const { return FHandle != reinterpret_cast<iconv_t>(-1); }
+
   iconv_t FHandle;
+  std::error_code FError;
 };
 
 constexpr uint32_t Utf8CodePage = 65001;
 
-[[noreturn]] void Unknown(std::u16string_view Call) {
-  throw marigold::Exception(u"Error:" + std::u16string(Call),
-                            std::error_code(87, std::system_category())); // invalid parameter
+bool IsKnown(uint32_t CodePage) {
+  return CodePage == 932 || CodePage == Utf8CodePage;
+}
+
+std::error_code UnknownCodePage() {
+  return WindowsErrorCode(WindowsError::InvalidParameter);
 }
 
 Converter& Decoder(uint32_t CodePage) {
   thread_local Converter Cp932("UTF-16LE", "CP932"), Utf8("UTF-16LE", "UTF-8");
-  if (CodePage != 932 && CodePage != Utf8CodePage)
-    Unknown(u"MultiByteToWideChar");
   return CodePage == 932 ? Cp932 : Utf8;
 }
 
 Converter& Encoder(uint32_t CodePage) {
   thread_local Converter Cp932("CP932", "UTF-16LE"), Utf8("UTF-8", "UTF-16LE");
-  if (CodePage != 932 && CodePage != Utf8CodePage)
-    Unknown(u"WideCharToMultiByte");
   return CodePage == 932 ? Cp932 : Utf8;
 }
 
@@ -116,9 +122,11 @@ bool IsLowSurrogate(std::string_view Unit) {
 
 } // namespace
 
-std::u16string CodePageToText(std::string_view Data, uint32_t CodePage) {
+Result<std::u16string> CodePageToText(std::string_view Data, uint32_t CodePage) {
+  if (!IsKnown(CodePage))
+    return UnknownCodePage();
   const bool Utf8 = CodePage == Utf8CodePage;
-  std::string Units =
+  const auto Units =
       Decoder(CodePage).Convert(Data, [Utf8](std::string_view Rest, std::string& Out) {
         const auto Byte = static_cast<unsigned char>(Rest[0]);
         char16_t Unit =
@@ -134,14 +142,18 @@ std::u16string CodePageToText(std::string_view Data, uint32_t CodePage) {
         Out += static_cast<char>(Unit >> 8);
         return Skip;
       });
-  std::u16string Text(Units.size() / 2, u'\0');
+  if (!Units)
+    return Units.Error();
+  std::u16string Text(Units->size() / 2, u'\0');
   for (size_t I = 0; I < Text.size(); ++I)
-    Text[I] = static_cast<char16_t>(static_cast<unsigned char>(Units[2 * I]) |
-                                    static_cast<unsigned char>(Units[2 * I + 1]) << 8);
+    Text[I] = static_cast<char16_t>(static_cast<unsigned char>((*Units)[2 * I]) |
+                                    static_cast<unsigned char>((*Units)[2 * I + 1]) << 8);
   return Text;
 }
 
-std::string TextToCodePage(std::u16string_view Text, uint32_t CodePage) {
+Result<std::string> TextToCodePage(std::u16string_view Text, uint32_t CodePage) {
+  if (!IsKnown(CodePage))
+    return UnknownCodePage();
   const bool Utf8 = CodePage == Utf8CodePage;
   std::string Units(Text.size() * 2, '\0');
   for (size_t I = 0; I < Text.size(); ++I) {
@@ -166,11 +178,11 @@ std::string TextToCodePage(std::u16string_view Text, uint32_t CodePage) {
   });
 }
 
-std::u16string AnsiToText(std::string_view Data) {
+Result<std::u16string> AnsiToText(std::string_view Data) {
   return CodePageToText(Data, AnsiCodePage());
 }
 
-std::string TextToAnsi(std::u16string_view Text) {
+Result<std::string> TextToAnsi(std::u16string_view Text) {
   return TextToCodePage(Text, AnsiCodePage());
 }
 

@@ -96,21 +96,9 @@ namespace {
 using standin::FileStep;
 using standin::WindowsBehaviour;
 
-// Errors that only Windows has, with its numbers.
-class WindowsCategory : public std::error_category {
-public:
-  const char* name() const noexcept override { return "windows"; }
-  std::string message(int Code) const override { return "Windows error " + std::to_string(Code); }
-};
-const WindowsCategory& Windows() {
-  static const WindowsCategory Category;
-  return Category;
-}
-constexpr int WindowsAccessDenied = 5, WindowsSharingViolation = 32, WindowsLockViolation = 33,
-              WindowsNotSupported = 50, WindowsUnableToMoveReplacement = 1176,
-              WindowsUnableToMoveReplacement2 = 1177;
-std::error_code WindowsError(int Code) {
-  return {Code, Windows()};
+// The stand-in's failures that only Windows has carry Windows' own numbers.
+bool IsWindowsFailure(std::error_code Error) {
+  return Error.category() == WindowsErrorCode(WindowsError::InvalidFunction).category();
 }
 
 bool Shows(WindowsBehaviour Behaviour) {
@@ -133,15 +121,16 @@ std::error_code ScriptedFailure();
 std::error_code StepFailure(FileStep Step, const std::string& Native) {
   if (auto& ErrorHook = standin::Files().ErrorHook)
     if (const int Code = ErrorHook(Step, Native))
-      return WindowsError(Code);
+      return WindowsErrorCode(Code);
   auto& Hook = standin::Files().Hook;
   return !Hook || Hook(Step, Native) ? std::error_code() : ScriptedFailure();
 }
 
 // Renames and deletions by name where the folder forbids deleting.
 std::error_code DeletingRefused() {
-  return Shows(WindowsBehaviour::FolderForbidsDeleting) ? WindowsError(WindowsAccessDenied)
-                                                        : std::error_code();
+  return Shows(WindowsBehaviour::FolderForbidsDeleting)
+             ? WindowsErrorCode(WindowsError::AccessDenied)
+             : std::error_code();
 }
 
 // Characters Windows refuses in the names it creates.
@@ -270,23 +259,6 @@ std::error_code CloseFile(FileHandle& File) {
   return {};
 }
 
-bool IsNotFound(std::error_code Error) noexcept {
-  return Error.category() == std::system_category() &&
-         (Error.value() == ENOENT || Error.value() == ENOTDIR);
-}
-
-bool IsAbsent(std::error_code Error) noexcept {
-  return IsNotFound(Error) || (Error.category() == std::system_category() &&
-                               (Error.value() == ENAMETOOLONG || Error.value() == EILSEQ));
-}
-
-bool IsBusy(std::error_code Error) noexcept {
-  if (Error.category() == Windows())
-    return Error.value() == WindowsSharingViolation || Error.value() == WindowsLockViolation ||
-           Error.value() == WindowsAccessDenied;
-  return Error.category() == std::system_category() && Error.value() == EBUSY;
-}
-
 Result<uint32_t> FileAttributes(std::u16string_view Path) {
   const std::string Native = Reachable(Path);
   if (const auto& Hook = standin::Files().BeforeLookup)
@@ -296,7 +268,7 @@ Result<uint32_t> FileAttributes(std::u16string_view Path) {
   if (!Attributes)
     return Error;
   if (Shows(WindowsBehaviour::AttributeLookupRefused))
-    return WindowsError(WindowsAccessDenied);
+    return WindowsErrorCode(WindowsError::AccessDenied);
   return *Attributes;
 }
 
@@ -421,7 +393,7 @@ std::error_code WriteOnce(FileHandle& File, std::string_view Data) {
   if (const std::error_code Failure = StepFailure(FileStep::Write, {})) {
     // A disk that fills up or a share that goes mid-way: part of the data reaches the file.
     [[maybe_unused]] ssize_t Partial = write(Descriptor(File), Data.data(), Data.size() / 2);
-    return Failure.category() == Windows() ? Failure : ShortWrite();
+    return IsWindowsFailure(Failure) ? Failure : ShortWrite();
   }
   const ssize_t Written = write(Descriptor(File), Data.data(), Data.size());
   if (Written < 0)
@@ -468,7 +440,7 @@ Result<FileHandle> OpenLockFile(std::u16string_view Path) {
   const std::scoped_lock Guard(S.LocksGuard);
   for (const auto& Held : S.HeldLocks)
     if (Held.second == Native)
-      return WindowsError(WindowsSharingViolation);
+      return WindowsErrorCode(WindowsError::SharingViolation);
   auto File = Opened(open(Native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (File)
     S.HeldLocks.emplace(Descriptor(*File), Native);
@@ -492,35 +464,25 @@ std::error_code ReplaceFileWith(std::u16string_view Target, std::u16string_view 
   if (const std::error_code Refused = DeletingRefused())
     return Refused;
   if (Shows(WindowsBehaviour::ReplaceUnsupported))
-    return WindowsError(WindowsNotSupported);
+    return WindowsErrorCode(WindowsError::NotSupported);
   // Without a backup, a replace that gets half-way has removed the file already.
   if (Shows(WindowsBehaviour::ReplaceLeavesReplacement)) {
     if (Former.empty())
       unlink(To.c_str());
-    return WindowsError(WindowsUnableToMoveReplacement);
+    return WindowsErrorCode(WindowsError::UnableToMoveReplacement);
   }
   if (!Former.empty())
     unlink(Former.c_str());
   if (Shows(WindowsBehaviour::ReplaceMovesTargetAway)) {
     if (Former.empty() ? unlink(To.c_str()) != 0 : rename(To.c_str(), Former.c_str()) != 0)
       return LastError();
-    return WindowsError(WindowsUnableToMoveReplacement2);
+    return WindowsErrorCode(WindowsError::UnableToMoveReplacement2);
   }
   if ((!Former.empty() && link(To.c_str(), Former.c_str()) != 0) ||
       rename(From.c_str(), To.c_str()) != 0)
     return LastError();
   SyncFolderOf(To);
   return {};
-}
-
-ReplaceFailure ReplaceFailureOf(std::error_code Error) noexcept {
-  if (Error.category() != Windows())
-    return ReplaceFailure::NothingMoved;
-  if (Error.value() == WindowsUnableToMoveReplacement ||
-      Error.value() == WindowsUnableToMoveReplacement2)
-    return ReplaceFailure::ReplacementLeft;
-  return Error.value() == WindowsNotSupported ? ReplaceFailure::Unsupported
-                                              : ReplaceFailure::NothingMoved;
 }
 
 std::error_code MoveFileTo(std::u16string_view From, std::u16string_view To, bool ReplaceExisting) {
@@ -605,18 +567,6 @@ Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern) {
     Entries.push_back(std::move(Entry));
   }
   return Entries;
-}
-
-bool IsAccessDenied(std::error_code Error) noexcept {
-  if (Error.category() == Windows())
-    return Error.value() == WindowsAccessDenied;
-  return Error.category() == std::system_category() &&
-         (Error.value() == EACCES || Error.value() == EPERM);
-}
-
-bool IsSharingViolation(std::error_code Error) noexcept {
-  return Error.category() == Windows() &&
-         (Error.value() == WindowsSharingViolation || Error.value() == WindowsLockViolation);
 }
 
 std::error_code MakeDirectory(std::u16string_view Path) {

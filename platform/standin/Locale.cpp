@@ -13,7 +13,7 @@ char16_t FoldLetter(char16_t C) {
 
 } // namespace
 
-bool LocaleTextEquals(std::u16string_view A, std::u16string_view B, bool IgnoreCase) {
+Result<bool> LocaleTextEquals(std::u16string_view A, std::u16string_view B, bool IgnoreCase) {
   if (A.size() != B.size())
     return false;
   if (!IgnoreCase)

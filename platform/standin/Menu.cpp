@@ -1,5 +1,4 @@
 #include "platform/Menu.h"
-#include "base/Errors.h"
 #include "platform/standin/MenuStandIn.h"
 
 #include <map>
@@ -118,11 +117,10 @@ void DestroyPopup(MenuHandle Menu) noexcept {
     Destroy(Menu);
 }
 
-UniqueMenu CreatePopup() {
+Result<UniqueMenu> CreatePopup() {
   auto& S = TheMenus();
   if (S.Limit >= 0 && S.Created >= S.Limit)
-    throw marigold::Exception(u"Error:CreatePopupMenu",
-                              std::error_code(ENOMEM, std::system_category()));
+    return std::error_code(ENOMEM, std::system_category());
   ++S.Created;
   uintptr_t Handle = S.NextHandle++;
   S.Live.emplace(Handle, Popup{});

@@ -61,18 +61,20 @@ void ResetShell() {
 
 namespace marigold::platform {
 
-std::u16string ShellFolderPath(int32_t Csidl) {
+// What SHGetSpecialFolderPathW and GetVersionExW answer for what they do not know.
+Result<std::u16string> ShellFolderPath(int32_t Csidl) {
   auto& S = standin::TheShell();
   auto Found = S.Folders.find(Csidl);
-  return Found == S.Folders.end() ? std::u16string() : Found->second;
+  if (Found == S.Folders.end())
+    return WindowsErrorCode(WindowsError::FileNotFound);
+  return Found->second;
 }
 
-bool QueryVersionNumbers(VersionNumbers& Out) {
+Result<VersionNumbers> QueryVersionNumbers() {
   auto& S = standin::TheShell();
   if (!S.Version)
-    return false;
-  Out = *S.Version;
-  return true;
+    return WindowsErrorCode(WindowsError::InvalidParameter);
+  return *S.Version;
 }
 
 std::u16string EnvironmentValue(std::u16string_view Name) {
@@ -81,7 +83,7 @@ std::u16string EnvironmentValue(std::u16string_view Name) {
   return Found == S.Environment.end() ? std::u16string() : Found->second;
 }
 
-std::u16string LongPathName(std::u16string_view Path) {
+Result<std::u16string> LongPathName(std::u16string_view Path) {
   std::u16string Long(Path);
   for (const auto& [Short, Folder] : standin::TheShell().ShortNames)
     if (standin::StartsWithFolder(Path, Short)) {
@@ -89,7 +91,9 @@ std::u16string LongPathName(std::u16string_view Path) {
       break;
     }
   std::error_code Missing;
-  return std::filesystem::exists(standin::NativePath(Long), Missing) ? Long : std::u16string();
+  if (!std::filesystem::exists(standin::NativePath(Long), Missing))
+    return WindowsErrorCode(WindowsError::FileNotFound);
+  return Long;
 }
 
 } // namespace marigold::platform

@@ -1,5 +1,4 @@
 #include "platform/Ansi.h"
-#include "base/Errors.h"
 #include "base/WideText.h"
 #include "platform/Error.h"
 
@@ -9,10 +8,6 @@
 
 namespace marigold::platform {
 namespace {
-
-[[noreturn]] void Fail(std::u16string Call, std::error_code Error) {
-  throw marigold::Exception(u"Error:" + Call, Error);
-}
 
 std::error_code TooLong() {
   return {ERROR_ARITHMETIC_OVERFLOW, std::system_category()};
@@ -24,41 +19,41 @@ uint32_t AnsiCodePage() {
   return GetACP();
 }
 
-std::u16string CodePageToText(std::string_view Data, uint32_t CodePage) {
+Result<std::u16string> CodePageToText(std::string_view Data, uint32_t CodePage) {
   if (Data.empty())
-    return {};
+    return std::u16string();
   if (Data.size() > INT_MAX)
-    Fail(u"MultiByteToWideChar", TooLong());
+    return TooLong();
   const int Size = static_cast<int>(Data.size());
   int Length = MultiByteToWideChar(CodePage, 0, Data.data(), Size, nullptr, 0);
   if (Length <= 0)
-    Fail(u"MultiByteToWideChar", LastError());
+    return LastError();
   std::u16string Text(static_cast<size_t>(Length), u'\0');
   MultiByteToWideChar(CodePage, 0, Data.data(), Size, marigold::AsWide(Text.data()), Length);
   return Text;
 }
 
-std::string TextToCodePage(std::u16string_view Text, uint32_t CodePage) {
+Result<std::string> TextToCodePage(std::u16string_view Text, uint32_t CodePage) {
   if (Text.empty())
-    return {};
+    return std::string();
   if (Text.size() > INT_MAX)
-    Fail(u"WideCharToMultiByte", TooLong());
+    return TooLong();
   const int Size = static_cast<int>(Text.size());
   int Length = WideCharToMultiByte(CodePage, 0, marigold::AsWide(Text.data()), Size, nullptr, 0,
                                    nullptr, nullptr);
   if (Length <= 0)
-    Fail(u"WideCharToMultiByte", LastError());
+    return LastError();
   std::string Data(static_cast<size_t>(Length), '\0');
   WideCharToMultiByte(CodePage, 0, marigold::AsWide(Text.data()), Size, Data.data(), Length,
                       nullptr, nullptr);
   return Data;
 }
 
-std::u16string AnsiToText(std::string_view Data) {
+Result<std::u16string> AnsiToText(std::string_view Data) {
   return CodePageToText(Data, CP_ACP);
 }
 
-std::string TextToAnsi(std::u16string_view Text) {
+Result<std::string> TextToAnsi(std::u16string_view Text) {
   return TextToCodePage(Text, CP_ACP);
 }
 

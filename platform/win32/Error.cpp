@@ -65,6 +65,15 @@ std::error_code ShortWrite() noexcept {
   return Win32(ERROR_DISK_FULL);
 }
 
+std::error_code WindowsErrorCode(int Number) noexcept {
+  return Win32(static_cast<DWORD>(Number));
+}
+
+ErrorKind KindOf(std::error_code Error) noexcept {
+  return Error.category() == std::system_category() ? KindOfWindowsError(Error.value())
+                                                    : ErrorKind::Other;
+}
+
 std::u16string SystemReason(std::error_code Error) {
   if (!Error || Error.category() != std::system_category())
     return {};

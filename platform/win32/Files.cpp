@@ -90,37 +90,6 @@ std::error_code CloseFile(FileHandle& File) {
   return Checked(CloseHandle(reinterpret_cast<HANDLE>(File.release())));
 }
 
-bool IsNotFound(std::error_code Error) noexcept {
-  return Error.category() == std::system_category() &&
-         (Error.value() == ERROR_FILE_NOT_FOUND || Error.value() == ERROR_PATH_NOT_FOUND);
-}
-
-bool IsAbsent(std::error_code Error) noexcept {
-  if (Error.category() != std::system_category())
-    return false;
-  switch (Error.value()) {
-  case ERROR_FILE_NOT_FOUND:
-  case ERROR_PATH_NOT_FOUND:
-  case ERROR_INVALID_DRIVE:
-  case ERROR_NOT_READY:    // a drive with no disk
-  case ERROR_BAD_NETPATH:  // no such server
-  case ERROR_BAD_DEV_TYPE: // no such server, as Wine answers
-  case ERROR_BAD_NET_NAME: // no such share
-  case ERROR_INVALID_NAME:
-  case ERROR_BAD_PATHNAME:
-  case ERROR_DIRECTORY: // a file where the path needs a folder
-    return true;
-  default:
-    return false;
-  }
-}
-
-bool IsBusy(std::error_code Error) noexcept {
-  return Error.category() == std::system_category() &&
-         (Error.value() == ERROR_SHARING_VIOLATION || Error.value() == ERROR_ACCESS_DENIED ||
-          Error.value() == ERROR_LOCK_VIOLATION);
-}
-
 Result<uint32_t> FileAttributes(std::u16string_view Path) {
   const QuietErrorBoxes Quiet;
   const DWORD Attributes = GetFileAttributesW(marigold::ToWide(Path).c_str());
@@ -252,22 +221,6 @@ std::error_code ReplaceFileWith(std::u16string_view Target, std::u16string_view 
                               REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr));
 }
 
-ReplaceFailure ReplaceFailureOf(std::error_code Error) noexcept {
-  if (Error.category() != std::system_category())
-    return ReplaceFailure::NothingMoved;
-  switch (Error.value()) {
-  case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
-  case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
-    return ReplaceFailure::ReplacementLeft;
-  case ERROR_INVALID_FUNCTION:
-  case ERROR_NOT_SUPPORTED:
-  case ERROR_INVALID_PARAMETER:
-    return ReplaceFailure::Unsupported;
-  default:
-    return ReplaceFailure::NothingMoved;
-  }
-}
-
 std::error_code MoveFileTo(std::u16string_view From, std::u16string_view To, bool ReplaceExisting) {
   return Checked(
       MoveFileExW(marigold::ToWide(From).c_str(), marigold::ToWide(To).c_str(),
@@ -294,15 +247,6 @@ Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern) {
     Entries.push_back(EntryOf(Data));
   } while (FindNextFileW(Find.get(), &Data));
   return Entries;
-}
-
-bool IsAccessDenied(std::error_code Error) noexcept {
-  return Error.category() == std::system_category() && Error.value() == ERROR_ACCESS_DENIED;
-}
-
-bool IsSharingViolation(std::error_code Error) noexcept {
-  return Error.category() == std::system_category() &&
-         (Error.value() == ERROR_SHARING_VIOLATION || Error.value() == ERROR_LOCK_VIOLATION);
 }
 
 std::error_code RemoveFile(std::u16string_view Path) {

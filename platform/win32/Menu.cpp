@@ -1,5 +1,4 @@
 #include "platform/Menu.h"
-#include "base/Errors.h"
 #include "base/WideText.h"
 #include "platform/Error.h"
 
@@ -18,10 +17,10 @@ void DestroyPopup(MenuHandle Menu) noexcept {
     ::DestroyMenu(static_cast<HMENU>(Menu));
 }
 
-UniqueMenu CreatePopup() {
+Result<UniqueMenu> CreatePopup() {
   HMENU Menu = ::CreatePopupMenu();
   if (!Menu)
-    throw marigold::Exception(u"Error:CreatePopupMenu", LastError());
+    return LastError();
   return UniqueMenu(Menu);
 }
 
