@@ -115,6 +115,11 @@ enum class ErrorKind : uint8_t {
 // line; empty for no error or when the system has no text for it.
 [[nodiscard]] std::u16string SystemReason(std::error_code Error);
 
+// Stops the program: a Result was misused (see below).
+[[noreturn, gnu::cold, gnu::noinline]] inline void ResultMisused() noexcept {
+  std::abort();
+}
+
 // A value, or the system's error that stands in its place: the seam's one form for calls that
 // answer something or fail. An empty error, or the value read where there is none, is a
 // programming error that stops the program in every build: nothing may read past it.
@@ -123,7 +128,7 @@ public:
   Result(T Value) : FValue(std::move(Value)) {}
   Result(std::error_code Error) : FError(Error) {
     if (!FError)
-      std::abort();
+      ResultMisused();
   }
 
   explicit operator bool() const noexcept { return FValue.has_value(); }
@@ -137,12 +142,12 @@ public:
 private:
   T& Checked() {
     if (!FValue)
-      std::abort();
+      ResultMisused();
     return *FValue;
   }
   const T& Checked() const {
     if (!FValue)
-      std::abort();
+      ResultMisused();
     return *FValue;
   }
 

@@ -287,7 +287,12 @@ TEST_F(CommandTest, FailingMenuCreationReleasesWhatWasMade) {
   for (int Limit = 0; Limit < 4; ++Limit) {
     standin::ResetMenus();
     standin::SetMenuCreationLimit(Limit);
-    EXPECT_THROW(RunFavouritesCommand(Editor), Exception) << Limit;
+    try {
+      RunFavouritesCommand(Editor);
+      ADD_FAILURE() << "no exception " << Limit;
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), u"Error:CreatePopupMenu") << Limit;
+    }
     EXPECT_EQ(standin::LiveMenuCount(), 0) << Limit;
   }
 }
