@@ -290,13 +290,16 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
         return platform::ReplaceFailureOf(Refused) == platform::ReplaceFailure::NothingMoved &&
                platform::IsBusy(Refused);
       });
-  if (!Error || (platform::ReplaceFailureOf(Error) != platform::ReplaceFailure::NothingMoved &&
-                 !platform::MoveFileTo(Replacement, Target, /*ReplaceExisting=*/true))) {
+  const bool MoveInstead =
+      platform::ReplaceFailureOf(Error) != platform::ReplaceFailure::NothingMoved;
+  // Half-way or not supported: a plain move puts the replacement in place.
+  if (!Error ||
+      (MoveInstead && !platform::MoveFileTo(Replacement, Target, /*ReplaceExisting=*/true))) {
     KeepAttributes(Target, FormerAttributes);
     RemoveIfTargetStands(Target, Backup);
     return {};
   }
-  if (platform::ReplaceFailureOf(Error) != platform::ReplaceFailure::NothingMoved) {
+  if (MoveInstead) {
     const auto Present = FilePresent(Target);
     if (Present && !*Present && !Backup.empty())
       (void)platform::MoveFileTo(Backup, Target, /*ReplaceExisting=*/false); // back in place

@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -171,8 +170,8 @@ std::u16string SettingsLockFileName(std::u16string_view Path) {
 TSettingsLock::TSettingsLock(std::u16string_view Path, uint32_t TimeoutMs) {
   const std::u16string Target = LockedFile(Path);
   const std::u16string LockFile = Target + std::u16string(LockFileSuffix);
-  const RetryPace Pace{std::chrono::milliseconds(20), INT_MAX,
-                       LookupClock::now() + std::chrono::milliseconds(TimeoutMs)};
+  const RetryPace Pace{.Pause = std::chrono::milliseconds(20),
+                       .Deadline = LookupClock::now() + std::chrono::milliseconds(TimeoutMs)};
   // Refused while no lock file is there: the folder takes no new file, unless the holder's lock
   // file was just on its way out (delete pending), which one more try tells.
   int RefusedWithoutFile = 0;
