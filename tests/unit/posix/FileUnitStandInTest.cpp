@@ -2,6 +2,7 @@
 #include "lib/FileUnit.h"
 #include "platform/Files.h"
 #include "platform/standin/FilesStandIn.h"
+#include "platform/standin/StandIn.h"
 
 #include "../common/FileUnitTestFolder.h"
 
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <utility>
 
@@ -309,4 +311,23 @@ TEST_F(FileTest, TemporaryNameFitsBesideTheLongestPath) {
   SaveAnsiStringToFile(Path, "second");
   EXPECT_EQ(ReadBytes(Path), "second");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Real(Folder)), {}), 1);
+}
+
+// A code page the system cannot convert fails the conversion with the refused call's name.
+TEST(AnsiTextStandIn, AnUnknownCodePageFailsWithTheCallsName) {
+  platform::standin::SetCodePages(1252, 932);
+  const std::pair<std::function<void()>, std::u16string> Rows[] = {
+      {[] { (void)DecodeAnsiText("a"); }, u"Error:MultiByteToWideChar"},
+      {[] { (void)EncodeAnsiText(u"a"); }, u"Error:WideCharToMultiByte"},
+  };
+  for (const auto& [Convert, Message] : Rows) {
+    try {
+      Convert();
+      ADD_FAILURE() << "no exception";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), Message);
+      EXPECT_TRUE(E.Code());
+    }
+  }
+  platform::standin::SetCodePages(932, 932);
 }
