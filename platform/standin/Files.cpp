@@ -24,7 +24,6 @@ namespace {
 struct FilesState {
   std::string Root = (std::filesystem::temp_directory_path() / "marigold-drives").string();
   FileStepHook Hook;
-  FileStepErrorHook ErrorHook;
   LookupHook BeforeLookup;
   std::optional<WindowsBehaviour> Behaviour;
   // Lock files held open, by descriptor: no second open while held, deleted when closed.
@@ -51,9 +50,6 @@ void SetDriveRoot(std::string Root) {
 void SetFileStepHook(FileStepHook Hook) {
   Files().Hook = std::move(Hook);
 }
-void SetFileStepErrorHook(FileStepErrorHook Hook) {
-  Files().ErrorHook = std::move(Hook);
-}
 void SetLookupHook(LookupHook Hook) {
   Files().BeforeLookup = std::move(Hook);
 }
@@ -63,7 +59,6 @@ void ShowWindowsBehaviour(std::optional<WindowsBehaviour> Behaviour) {
 void ResetFiles() {
   Files().Behaviour.reset();
   Files().Hook = nullptr;
-  Files().ErrorHook = nullptr;
   Files().BeforeLookup = nullptr;
 }
 
@@ -109,7 +104,7 @@ const WindowsCategory& Windows() {
 constexpr int WindowsAccessDenied = 5, WindowsSharingViolation = 32, WindowsLockViolation = 33,
               WindowsNotSupported = 50, WindowsUnableToMoveReplacement = 1176,
               WindowsUnableToMoveReplacement2 = 1177;
-std::error_code WindowsError(int Code) {
+std::error_code WindowsFailure(int Code) {
   return {Code, Windows()};
 }
 
@@ -127,20 +122,16 @@ std::string Reachable(std::u16string_view Path) {
   return Path.size() < 260 ? standin::NativePath(Path) : std::string();
 }
 
-std::error_code ScriptedFailure();
-
 // The failure a test scripted for this step, if any.
 std::error_code StepFailure(FileStep Step, const std::string& Native) {
-  if (auto& ErrorHook = standin::Files().ErrorHook)
-    if (const int Code = ErrorHook(Step, Native))
-      return WindowsError(Code);
-  auto& Hook = standin::Files().Hook;
-  return !Hook || Hook(Step, Native) ? std::error_code() : ScriptedFailure();
+  const auto& Hook = standin::Files().Hook;
+  const int Code = Hook ? Hook(Step, Native) : 0;
+  return Code ? WindowsFailure(Code) : std::error_code();
 }
 
 // Renames and deletions by name where the folder forbids deleting.
 std::error_code DeletingRefused() {
-  return Shows(WindowsBehaviour::FolderForbidsDeleting) ? WindowsError(WindowsAccessDenied)
+  return Shows(WindowsBehaviour::FolderForbidsDeleting) ? WindowsFailure(WindowsAccessDenied)
                                                         : std::error_code();
 }
 
@@ -184,11 +175,6 @@ int Descriptor(const FileHandle& File) {
 
 std::error_code Errno(int Code) {
   return {Code, std::system_category()};
-}
-
-// What a step that a test made fail reports.
-std::error_code ScriptedFailure() {
-  return Errno(EIO);
 }
 
 std::error_code InvalidName() {
@@ -296,7 +282,7 @@ Result<uint32_t> FileAttributes(std::u16string_view Path) {
   if (!Attributes)
     return Error;
   if (Shows(WindowsBehaviour::AttributeLookupRefused))
-    return WindowsError(WindowsAccessDenied);
+    return WindowsFailure(WindowsAccessDenied);
   return *Attributes;
 }
 
@@ -421,7 +407,7 @@ std::error_code WriteOnce(FileHandle& File, std::string_view Data) {
   if (const std::error_code Failure = StepFailure(FileStep::Write, {})) {
     // A disk that fills up or a share that goes mid-way: part of the data reaches the file.
     [[maybe_unused]] ssize_t Partial = write(Descriptor(File), Data.data(), Data.size() / 2);
-    return Failure.category() == Windows() ? Failure : ShortWrite();
+    return Failure.value() == WindowsError::DiskFull ? ShortWrite() : Failure;
   }
   const ssize_t Written = write(Descriptor(File), Data.data(), Data.size());
   if (Written < 0)
@@ -468,7 +454,7 @@ Result<FileHandle> OpenLockFile(std::u16string_view Path) {
   const std::scoped_lock Guard(S.LocksGuard);
   for (const auto& Held : S.HeldLocks)
     if (Held.second == Native)
-      return WindowsError(WindowsSharingViolation);
+      return WindowsFailure(WindowsSharingViolation);
   auto File = Opened(open(Native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (File)
     S.HeldLocks.emplace(Descriptor(*File), Native);
@@ -492,19 +478,19 @@ std::error_code ReplaceFileWith(std::u16string_view Target, std::u16string_view 
   if (const std::error_code Refused = DeletingRefused())
     return Refused;
   if (Shows(WindowsBehaviour::ReplaceUnsupported))
-    return WindowsError(WindowsNotSupported);
+    return WindowsFailure(WindowsNotSupported);
   // Without a backup, a replace that gets half-way has removed the file already.
   if (Shows(WindowsBehaviour::ReplaceLeavesReplacement)) {
     if (Former.empty())
       unlink(To.c_str());
-    return WindowsError(WindowsUnableToMoveReplacement);
+    return WindowsFailure(WindowsUnableToMoveReplacement);
   }
   if (!Former.empty())
     unlink(Former.c_str());
   if (Shows(WindowsBehaviour::ReplaceMovesTargetAway)) {
     if (Former.empty() ? unlink(To.c_str()) != 0 : rename(To.c_str(), Former.c_str()) != 0)
       return LastError();
-    return WindowsError(WindowsUnableToMoveReplacement2);
+    return WindowsFailure(WindowsUnableToMoveReplacement2);
   }
   if ((!Former.empty() && link(To.c_str(), Former.c_str()) != 0) ||
       rename(From.c_str(), To.c_str()) != 0)

@@ -5,6 +5,7 @@
 #include "platform/standin/FilesStandIn.h"
 #include "platform/standin/ShellStandIn.h"
 #include "platform/standin/StandIn.h"
+#include "support/WindowsFailureRows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,32 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+
+// The stand-in's behaviour that shows a row's failure, where one does.
+inline std::optional<marigold::platform::standin::WindowsBehaviour>
+StandInBehaviour(marigold::failures::Shows What) {
+  using marigold::failures::Shows;
+  using Behaviour = marigold::platform::standin::WindowsBehaviour;
+  switch (What) {
+  case Shows::LinkToShare:
+    return Behaviour::LinkEntryDescribesLink;
+  case Shows::ReplaceLeavesReplacement:
+    return Behaviour::ReplaceLeavesReplacement;
+  case Shows::ReplaceMovesTargetAway:
+  case Shows::ReplaceCutShort:
+    return Behaviour::ReplaceMovesTargetAway;
+  case Shows::ReplaceUnsupported:
+    return Behaviour::ReplaceUnsupported;
+  case Shows::LookupRefused:
+    return Behaviour::AttributeLookupRefused;
+  case Shows::DeletingForbidden:
+    return Behaviour::FolderForbidsDeleting;
+  default:
+    return std::nullopt;
+  }
+}
 
 class StorageTest : public ::testing::Test {
 protected:
