@@ -18,10 +18,11 @@ using namespace host;
 
 namespace {
 
-using marigold::failures::Shows;
-namespace Error = marigold::failures::Error;
+namespace failures = marigold::failures;
+using failures::Shows;
+namespace Error = failures::Error;
 
-std::atomic<const marigold::failures::WindowsFailureRow*> Shown{nullptr};
+std::atomic<const failures::WindowsFailureRow*> Shown{nullptr};
 bool Showing(Shows What) {
   const auto* Row = Shown.load();
   return Row && Row->What == What;
@@ -175,7 +176,9 @@ BOOL WINAPI StandInReplaceFileW(LPCWSTR Replaced, LPCWSTR Replacement, LPCWSTR B
                                 LPVOID Exclude, LPVOID Reserved) {
   static const auto Real = RealKernel32<decltype(ReplaceFileW)>("ReplaceFileW");
   const auto* Row = Shown.load();
-  switch (Row ? Row->What : Shows::SecondName) {
+  if (!Row)
+    return Real(Replaced, Replacement, Backup, Flags, Exclude, Reserved);
+  switch (Row->What) {
   case Shows::ReplaceLeavesReplacement: // with a backup name, both files keep theirs
     if (!Backup)
       DeleteFileW(Replaced);
@@ -252,8 +255,8 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
   const std::wstring OtherName = Stage.Folder() + L"-other\\Marigolds_Setting.txt";
   CreateDirectoryW((Stage.Folder() + L"-other").c_str(), nullptr);
   const std::wstring HeldText = L"ほかのプログラムが設定ファイルを開いたままにしているため";
-  for (const auto& Row : marigold::failures::WindowsFailureRows) {
-    if (!(Row.RunsOn & marigold::failures::Host))
+  for (const auto& Row : failures::WindowsFailureRows) {
+    if (!(Row.RunsOn & failures::Host))
       continue;
     const bool Linked = Row.What == Shows::LinkToShare;
     const std::wstring Folder(Linked ? ShareFolder : Stage.Folder());
@@ -323,7 +326,7 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
       Next.ClickOutside();
       Stage.Run(Next, {250, 100});
       const auto Restored = Told.Wait(0);
-      const bool LeftACopy = Row.Leaves != marigold::failures::Left::Nothing;
+      const bool LeftACopy = Row.Leaves != failures::Left::Nothing;
       CheckEqual(Restored.size(), size_t{LeftACopy ? 1u : 0u}, "the user told once" + What);
       CheckEqual(ReadBytes(Folder + std::wstring(SettingsName)), Former,
                  "the next command finds every former line" + What);
@@ -333,7 +336,7 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
               "the restore is told in Japanese first" + What);
     }
     CheckEqual(ReadBytes(Folder + std::wstring(SettingsName)),
-               Row.After == marigold::failures::Ends::New ? New : Former,
+               Row.After == failures::Ends::New ? New : Former,
                "the settings file holds every line" + What);
     if (Row.What == Shows::SecondName)
       CheckEqual(ReadBytes(OtherName), New, "the second name sees the new content" + What);
