@@ -63,7 +63,8 @@ TEST(FilesStandIn, MapsWindowsPathsUnderTheDriveRoot) {
 }
 
 // Also where the replace gets half-way or is not supported, and the move that should mend it
-// fails too: the former file is back in place, and nothing of ours is left.
+// fails too: the former file is back in place, and nothing of ours is left. Native only: it walks
+// the stand-in's own steps, which the stand-in editor's per-call stand-ins do not name.
 TEST_F(FileTest, SaveFailingAtAnyStepLeavesTheFormerFile) {
   using platform::standin::WindowsBehaviour;
   const struct {

@@ -15,29 +15,26 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 
 // The stand-in's behaviour that shows a row's failure, where one does.
 inline std::optional<marigold::platform::standin::WindowsBehaviour>
 StandInBehaviour(marigold::failures::Shows What) {
   using marigold::failures::Shows;
   using Behaviour = marigold::platform::standin::WindowsBehaviour;
-  switch (What) {
-  case Shows::LinkToShare:
-    return Behaviour::LinkEntryDescribesLink;
-  case Shows::ReplaceLeavesReplacement:
-    return Behaviour::ReplaceLeavesReplacement;
-  case Shows::ReplaceMovesTargetAway:
-  case Shows::ReplaceCutShort:
-    return Behaviour::ReplaceMovesTargetAway;
-  case Shows::ReplaceUnsupported:
-    return Behaviour::ReplaceUnsupported;
-  case Shows::LookupRefused:
-    return Behaviour::AttributeLookupRefused;
-  case Shows::DeletingForbidden:
-    return Behaviour::FolderForbidsDeleting;
-  default:
-    return std::nullopt;
-  }
+  constexpr std::pair<Shows, Behaviour> ShownBy[] = {
+      {Shows::LinkToShare, Behaviour::LinkEntryDescribesLink},
+      {Shows::ReplaceLeavesReplacement, Behaviour::ReplaceLeavesReplacement},
+      {Shows::ReplaceMovesTargetAway, Behaviour::ReplaceMovesTargetAway},
+      {Shows::ReplaceCutShort, Behaviour::ReplaceMovesTargetAway},
+      {Shows::ReplaceUnsupported, Behaviour::ReplaceUnsupported},
+      {Shows::LookupRefused, Behaviour::AttributeLookupRefused},
+      {Shows::DeletingForbidden, Behaviour::FolderForbidsDeleting},
+  };
+  for (const auto& [Row, StandIn] : ShownBy)
+    if (Row == What)
+      return StandIn;
+  return std::nullopt;
 }
 
 class StorageTest : public ::testing::Test {
