@@ -24,7 +24,6 @@ namespace {
 struct FilesState {
   std::string Root = (std::filesystem::temp_directory_path() / "marigold-drives").string();
   FileStepHook Hook;
-  FileStepErrorHook ErrorHook;
   LookupHook BeforeLookup;
   std::optional<WindowsBehaviour> Behaviour;
   // Lock files held open, by descriptor: no second open while held, deleted when closed.
@@ -51,9 +50,6 @@ void SetDriveRoot(std::string Root) {
 void SetFileStepHook(FileStepHook Hook) {
   Files().Hook = std::move(Hook);
 }
-void SetFileStepErrorHook(FileStepErrorHook Hook) {
-  Files().ErrorHook = std::move(Hook);
-}
 void SetLookupHook(LookupHook Hook) {
   Files().BeforeLookup = std::move(Hook);
 }
@@ -63,7 +59,6 @@ void ShowWindowsBehaviour(std::optional<WindowsBehaviour> Behaviour) {
 void ResetFiles() {
   Files().Behaviour.reset();
   Files().Hook = nullptr;
-  Files().ErrorHook = nullptr;
   Files().BeforeLookup = nullptr;
 }
 
@@ -96,11 +91,6 @@ namespace {
 using standin::FileStep;
 using standin::WindowsBehaviour;
 
-// The stand-in's failures that only Windows has carry Windows' own numbers.
-bool IsWindowsFailure(std::error_code Error) {
-  return Error.category() == WindowsErrorCode(WindowsError::InvalidFunction).category();
-}
-
 bool Shows(WindowsBehaviour Behaviour) {
   return standin::Files().Behaviour == Behaviour;
 }
@@ -115,15 +105,11 @@ std::string Reachable(std::u16string_view Path) {
   return Path.size() < 260 ? standin::NativePath(Path) : std::string();
 }
 
-std::error_code ScriptedFailure();
-
 // The failure a test scripted for this step, if any.
 std::error_code StepFailure(FileStep Step, const std::string& Native) {
-  if (auto& ErrorHook = standin::Files().ErrorHook)
-    if (const int Code = ErrorHook(Step, Native))
-      return WindowsErrorCode(Code);
-  auto& Hook = standin::Files().Hook;
-  return !Hook || Hook(Step, Native) ? std::error_code() : ScriptedFailure();
+  const auto& Hook = standin::Files().Hook;
+  const int Code = Hook ? Hook(Step, Native) : 0;
+  return Code ? WindowsErrorCode(Code) : std::error_code();
 }
 
 // Renames and deletions by name where the folder forbids deleting.
@@ -173,11 +159,6 @@ int Descriptor(const FileHandle& File) {
 
 std::error_code Errno(int Code) {
   return {Code, std::system_category()};
-}
-
-// What a step that a test made fail reports.
-std::error_code ScriptedFailure() {
-  return Errno(EIO);
 }
 
 std::error_code InvalidName() {
@@ -393,7 +374,7 @@ std::error_code WriteOnce(FileHandle& File, std::string_view Data) {
   if (const std::error_code Failure = StepFailure(FileStep::Write, {})) {
     // A disk that fills up or a share that goes mid-way: part of the data reaches the file.
     [[maybe_unused]] ssize_t Partial = write(Descriptor(File), Data.data(), Data.size() / 2);
-    return IsWindowsFailure(Failure) ? Failure : ShortWrite();
+    return Failure.value() == WindowsError::DiskFull ? ShortWrite() : Failure;
   }
   const ssize_t Written = write(Descriptor(File), Data.data(), Data.size());
   if (Written < 0)

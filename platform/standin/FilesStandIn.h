@@ -3,6 +3,8 @@
 // The native stand-in's file system: Windows paths mapped onto a real folder, and a hook that
 // lets tests make single steps of the file calls fail.
 
+#include "platform/WindowsErrors.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,14 +37,16 @@ enum class FileStep {
   Remove,         // RemoveFile
   OpenForDeleting // CheckReplaceable
 };
-// Called before each step of the file calls with the native path concerned; answering false
-// makes the step fail as the system would (a failing Write still writes half of its bytes).
-using FileStepHook = std::function<bool(FileStep Step, const std::string& NativePath)>;
+// Called before each step of the file calls with the native path concerned; answering a Windows
+// error number makes the step fail with it (a failing Write still writes half of its bytes), 0 lets
+// it go ahead.
+using FileStepHook = std::function<int(FileStep Step, const std::string& NativePath)>;
 void SetFileStepHook(FileStepHook Hook);
-// The same with the Windows error number the step fails with (0: it goes ahead), asked before the
-// hook above: a dropped connection (64), a sharing violation (32), a refusal (5).
-using FileStepErrorHook = std::function<int(FileStep Step, const std::string& NativePath)>;
-void SetFileStepErrorHook(FileStepErrorHook Hook);
+// What the system answers where Step fails for no reason of its own: a full disk for a write, a
+// device that stops answering for the rest.
+constexpr int UsualError(FileStep Step) {
+  return Step == FileStep::Write ? WindowsError::DiskFull : WindowsError::GenFailure;
+}
 
 // Called before each attribute look-up (FileAttributes) with the native path, on the thread that
 // looks up; it may block, as a share that is offline does.
@@ -53,13 +57,14 @@ void SetLookupHook(LookupHook Hook);
 // one at a time. Their failures carry the Windows error numbers.
 enum class WindowsBehaviour : uint8_t {
   LinkEntryDescribesLink,   // FindFirstEntry on a symbolic link: size 0, the reparse-point bit
-  ReplaceLeavesReplacement, // ReplaceFileWith: 1176, both files keep their names
-  ReplaceMovesTargetAway,   // ReplaceFileWith: 1177, Target moved to Backup, Replacement left
-  ReplaceUnsupported,       // ReplaceFileWith: ERROR_NOT_SUPPORTED, nothing touched
-  AttributeLookupRefused,   // FileAttributes of anything that exists: ERROR_ACCESS_DENIED
+  ReplaceLeavesReplacement, // ReplaceFileWith: UnableToMoveReplacement, both keep their names
+  ReplaceMovesTargetAway,   // ReplaceFileWith: UnableToMoveReplacement2, Target moved to Backup,
+                            // Replacement left
+  ReplaceUnsupported,       // ReplaceFileWith: NotSupported, nothing touched
+  AttributeLookupRefused,   // FileAttributes of anything that exists: AccessDenied
   FolderForbidsDeleting,    // files may be made and written, not deleted or renamed by name:
                             // RemoveFile, MoveFileTo, RenameFile, ReplaceFileWith and
-                            // CheckReplaceable answer ERROR_ACCESS_DENIED; DiscardFile works
+                            // CheckReplaceable answer AccessDenied; DiscardFile works
 };
 void ShowWindowsBehaviour(std::optional<WindowsBehaviour> Behaviour);
 

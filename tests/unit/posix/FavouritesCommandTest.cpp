@@ -261,8 +261,9 @@ TEST_F(CommandTest, CancelDismissAndUnknownIdsDoNothing) {
 }
 
 TEST_F(CommandTest, SaveErrorIsShownAfterEverythingIsReleasedAndTheFileKept) {
-  standin::SetFileStepHook(
-      [](standin::FileStep Step, const std::string&) { return Step != standin::FileStep::Write; });
+  standin::SetFileStepHook([](standin::FileStep Step, const std::string&) {
+    return Step == standin::FileStep::Write ? standin::UsualError(Step) : 0;
+  });
   Write(Settings, "a\r\n");
   standin::SetMenuChooser([](const auto& Call) { return IdOf(Call.Menu, RegisterFileCaption); });
   int LiveAtMessage = -1;
@@ -461,15 +462,13 @@ TEST_F(CommandTest, AFolderThatDoesNotAnswerEndsTheCommandAndWritesNothing) {
 // saves them all with the new line first, or writes nothing when a look-up cannot tell; the
 // folder then holds the settings file and nothing else of ours.
 TEST_F(CommandTest, RegistrationSurvivesWhatWindowsDoesAndWineDoesNot) {
-  using standin::WindowsBehaviour;
   const std::string Former = "C:\\Work\\notes.txt\r\n-";
   const std::u16string Shared = u"\\\\srv\\share\\s.txt";
   for (const bool Linked : {false, true}) {
-    for (const auto Behaviour :
-         {WindowsBehaviour::LinkEntryDescribesLink, WindowsBehaviour::ReplaceLeavesReplacement,
-          WindowsBehaviour::ReplaceMovesTargetAway, WindowsBehaviour::ReplaceUnsupported,
-          WindowsBehaviour::AttributeLookupRefused}) {
-      SCOPED_TRACE(testing::Message() << static_cast<int>(Behaviour) << (Linked ? " linked" : ""));
+    for (const auto& Row : failures::WindowsFailureRows) {
+      if (!Row.ShowsOnTheFileAlone())
+        continue;
+      SCOPED_TRACE(testing::Message() << Row.Name << (Linked ? " linked" : ""));
       std::filesystem::remove_all(Native(u"C:\\Editor\\PlugIns"));
       std::filesystem::remove_all(Native(u"\\\\srv"));
       MakeFolder(u"C:\\Editor\\PlugIns");
@@ -477,23 +476,24 @@ TEST_F(CommandTest, RegistrationSurvivesWhatWindowsDoesAndWineDoesNot) {
         Write(Shared, "");
         std::filesystem::create_symlink(Native(Shared), Native(Settings));
       }
-      const bool Refused = Behaviour == WindowsBehaviour::AttributeLookupRefused;
-      if (!Refused)
-        standin::ShowWindowsBehaviour(Behaviour);
+      // A refusal from the fresh read on: the menu still shows what was read before.
+      if (!Row.Fails)
+        standin::ShowWindowsBehaviour(StandInBehaviour(Row.What));
       auto Register = [&] {
         Run(Former, [&](auto Menu) {
-          if (Refused) // from the fresh read on
-            standin::ShowWindowsBehaviour(Behaviour);
+          standin::ShowWindowsBehaviour(StandInBehaviour(Row.What));
           return IdOf(Menu, RegisterFileCaption);
         });
       };
-      if (Refused)
+      if (Row.Fails)
         EXPECT_THROW(Register(), EInOutError);
       else
         Register();
       standin::ShowWindowsBehaviour(std::nullopt);
       EXPECT_THAT(Shown, ::testing::HasSubstr("notes.txt #1"));
-      EXPECT_EQ(Read(Settings), Refused ? Former : "main.c\tC:\\src\\main.c\r\n" + Former);
+      EXPECT_EQ(Read(Settings), Row.After == failures::Ends::Former
+                                    ? Former
+                                    : "main.c\tC:\\src\\main.c\r\n" + Former);
       EXPECT_EQ(std::filesystem::is_symlink(Native(Settings)), Linked);
       auto Names = [](std::u16string_view Folder) {
         std::vector<std::string> Found;

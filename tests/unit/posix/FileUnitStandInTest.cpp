@@ -5,6 +5,7 @@
 #include "platform/standin/StandIn.h"
 
 #include "../common/FileUnitTestFolder.h"
+#include "StorageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,13 @@ template <class F> std::u16string InOutFailure(F&& Call) {
   return u"";
 }
 
-// Makes Failing fail and records every step taken.
+// Makes Failing fail as the system would and records every step taken.
 std::vector<FileStep>& FailStep(std::optional<FileStep> Failing) {
   static std::vector<FileStep> Taken;
   Taken.clear();
   platform::standin::SetFileStepHook([Failing](FileStep Step, const std::string&) {
     Taken.push_back(Step);
-    return Step != Failing;
+    return Step == Failing ? platform::standin::UsualError(Step) : 0;
   });
   return Taken;
 }
@@ -64,7 +65,8 @@ TEST(FilesStandIn, MapsWindowsPathsUnderTheDriveRoot) {
 }
 
 // Also where the replace gets half-way or is not supported, and the move that should mend it
-// fails too: the former file is back in place, and nothing of ours is left.
+// fails too: the former file is back in place, and nothing of ours is left. Native only: it walks
+// the stand-in's own steps, which the stand-in editor's per-call stand-ins do not name.
 TEST_F(FileTest, SaveFailingAtAnyStepLeavesTheFormerFile) {
   using platform::standin::WindowsBehaviour;
   const struct {
@@ -84,8 +86,9 @@ TEST_F(FileTest, SaveFailingAtAnyStepLeavesTheFormerFile) {
     // Only the mending move fails: the former file goes back by a move as well.
     int Moves = 0;
     if (Row.Step == FileStep::Move)
-      platform::standin::SetFileStepHook(
-          [&](FileStep Step, const std::string&) { return Step != FileStep::Move || Moves++ > 0; });
+      platform::standin::SetFileStepHook([&](FileStep Step, const std::string&) {
+        return Step == FileStep::Move && Moves++ == 0 ? platform::standin::UsualError(Step) : 0;
+      });
     platform::standin::ShowWindowsBehaviour(Row.Behaviour);
     EXPECT_EQ(InOutFailure([&] { SaveAnsiStringToFile(At(u"t.txt"), "a new and longer content"); }),
               u"Error:SaveAnsiStringToFile\r\n" + At(u"t.txt"));
@@ -95,87 +98,67 @@ TEST_F(FileTest, SaveFailingAtAnyStepLeavesTheFormerFile) {
   }
 }
 
-// Windows' failures around a save, one row each: a temporary file refused for a moment or for
-// good (a dropped connection 64, a sharing violation 32, a refusal 5), a rewrite in place that
-// fails after a few bytes with the share gone for the write-back too, a folder that forbids
-// deleting, a second name (hard link), a replace cut short with its put-back refused. The save
+// Windows' failures around a save, the rows the stand-in editor shows the plug-in too. The save
 // either succeeds or fails with the file whole; the command after it puts back what a cut-short
-// save left. Every row ends with the former or the new content and nothing of ours anywhere.
+// save left.
 TEST_F(FileTest, SaveUnderWindowsFailuresNeverLeavesTheFileTornOrLost) {
-  using platform::standin::WindowsBehaviour;
-  enum Ends : uint8_t { Former, New };
-  const struct {
-    const char* Name;
-    int CreateRefusal; // Windows error of making a file in the scratch folder
-    int CreateTimes;   // how many times; -1 for ever
-    bool ShareGoes;    // the first rewrite in place fails after a few bytes, and all after it
-    std::optional<WindowsBehaviour> Behaviour;
-    bool HardLink;
-    bool ReplaceCutShort; // 1177, then every move refused
-    bool SaveFails;
-    Ends AfterSave;
-    TSaveRecovery::TKind Recovery;
-    Ends AfterCommand;
-  } Rows[] = {
-      // clang-format off
-      {"64 once",   64,  1, false, {}, false, false, false, New,    TSaveRecovery::None, New},
-      {"32 once",   32,  1, false, {}, false, false, false, New,    TSaveRecovery::None, New},
-      {"5 once",     5,  1, false, {}, false, false, false, New,    TSaveRecovery::None, New},
-      {"64 always", 64, -1, true,  {}, false, false, true,  Former, TSaveRecovery::None, Former},
-      {"32 always", 32, -1, true,  {}, false, false, true,  Former, TSaveRecovery::None, Former},
-      {"5 always: rewritten in place", 5, -1, false, {}, false, false, false, New,
-       TSaveRecovery::None, New},
-      {"5 always, the share goes mid-rewrite", 5, -1, true, {}, false, false, true, Former,
-       TSaveRecovery::Repaired, Former},
-      {"deleting forbidden", 0, 0, false, WindowsBehaviour::FolderForbidsDeleting, false, false,
-       false, New, TSaveRecovery::None, New},
-      {"a second name", 0, 0, false, {}, true, false, false, New, TSaveRecovery::None, New},
-      {"replace cut short", 0, 0, false, WindowsBehaviour::ReplaceMovesTargetAway, false, true,
-       true, Former, TSaveRecovery::Restored, Former},
-      // clang-format on
-  };
-  const std::u16string Copies = u"C:\\copies";
+  using failures::Shows;
+  const std::u16string Copies = u"C:\\copies", Share = u"\\\\srv\\share";
   std::filesystem::create_directory(Real(Copies));
   std::filesystem::create_directory(Real(At(u"other")));
+  std::filesystem::create_directories(Real(Share));
   const std::string FormerText = "C:\\Work\\notes.txt\r\n-",
                     NewText = "n\tC:\\n.c\r\n" + FormerText;
   const std::string Scratch = platform::standin::NativePath(FFolder) + "/";
-  for (const auto& Row : Rows) {
+  for (const auto& Row : failures::WindowsFailureRows) {
+    if (!(Row.RunsOn & failures::Native))
+      continue;
     SCOPED_TRACE(Row.Name);
     std::filesystem::remove(Real(At(u"other\\t.txt")));
-    WriteBytes(At(u"t.txt"), FormerText);
-    if (Row.HardLink)
+    std::filesystem::remove(Real(At(u"t.txt")));
+    const bool Linked = Row.What == Shows::LinkToShare;
+    const std::u16string File = Linked ? Share + u"\\t.txt" : At(u"t.txt");
+    WriteBytes(File, FormerText);
+    if (Linked)
+      std::filesystem::create_symlink(Real(File), Real(At(u"t.txt")));
+    if (Row.What == Shows::SecondName)
       std::filesystem::create_hard_link(Real(At(u"t.txt")), Real(At(u"other\\t.txt")));
     int Creates = 0;
     bool Gone = false;
-    platform::standin::SetFileStepErrorHook([&](FileStep Step, const std::string& Native) {
-      if (Step == FileStep::CreateNew && Native.starts_with(Scratch) &&
-          (Row.CreateTimes < 0 || Creates++ < Row.CreateTimes))
-        return Row.CreateRefusal;
+    platform::standin::SetFileStepHook([&](FileStep Step, const std::string& Native) {
+      if (Row.What == Shows::TemporaryRefused && Step == FileStep::CreateNew &&
+          Native.starts_with(Scratch) && (Row.Times < 0 || Creates++ < Row.Times))
+        return Row.Error;
       if (Row.ShareGoes && Step == FileStep::OpenForRewriting && !std::exchange(Gone, true))
         return 0; // its first write fails half-way, and the share stays gone
       if (Gone && (Step == FileStep::OpenForRewriting || Step == FileStep::Write))
-        return 64;
-      if (Row.ReplaceCutShort && Step == FileStep::Move)
-        return 5;
+        return failures::Error::NetNameDeleted;
+      if (Row.What == Shows::ReplaceCutShort && Step == FileStep::Move)
+        return failures::Error::AccessDenied;
       return 0;
     });
-    platform::standin::ShowWindowsBehaviour(Row.Behaviour);
+    platform::standin::ShowWindowsBehaviour(StandInBehaviour(Row.What));
     const std::u16string Failure = InOutFailure(
         [&] { SaveAnsiStringToFile(At(u"t.txt"), NewText, SaveMode::ReplaceOrCreate, Copies); });
-    EXPECT_EQ(Failure.empty(), !Row.SaveFails) << std::string(Failure.begin(), Failure.end());
-    if (Row.Recovery == TSaveRecovery::None) {
-      EXPECT_EQ(ReadBytes(At(u"t.txt")), Row.AfterSave == New ? NewText : FormerText);
+    EXPECT_EQ(Failure.empty(), !Row.Fails) << std::string(Failure.begin(), Failure.end());
+    const std::string& Expected = Row.After == failures::Ends::New ? NewText : FormerText;
+    if (Row.Leaves == failures::Left::Nothing) {
+      EXPECT_EQ(ReadBytes(File), Expected);
     }
-    if (Row.HardLink) {
+    if (Row.What == Shows::SecondName) {
       EXPECT_EQ(ReadBytes(At(u"other\\t.txt")), NewText) << "the other name sees the new content";
     }
     platform::standin::ResetFiles(); // the share is back; the next command
     const TSaveRecovery Recovery = RecoverInterruptedSave(At(u"t.txt"), Copies);
-    EXPECT_EQ(Recovery.Kind, Row.Recovery);
-    EXPECT_EQ(ReadBytes(At(u"t.txt")), Row.AfterCommand == New ? NewText : FormerText);
+    EXPECT_EQ(Recovery.Kind, Row.Leaves == failures::Left::Repaired   ? TSaveRecovery::Repaired
+                             : Row.Leaves == failures::Left::Restored ? TSaveRecovery::Restored
+                                                                      : TSaveRecovery::None);
+    EXPECT_EQ(ReadBytes(File), Expected);
+    EXPECT_EQ(std::filesystem::is_symlink(Real(At(u"t.txt"))), Linked);
     EXPECT_EQ(Names(), (std::vector<std::string>{"other", "t.txt"})) << "left beside the file";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Real(Share)), {}), Linked ? 1 : 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Real(Copies)), {}), 0);
+    std::filesystem::remove(Real(Share + u"\\t.txt"));
   }
 }
 
@@ -185,8 +168,9 @@ TEST_F(FileTest, ACopyCutShortIsNeverTakenForTheFile) {
   WriteBytes(At(u"t.txt"), "former content");
   platform::standin::ShowWindowsBehaviour(
       platform::standin::WindowsBehaviour::ReplaceMovesTargetAway);
-  platform::standin::SetFileStepErrorHook(
-      [](FileStep Step, const std::string&) { return Step == FileStep::Move ? 5 : 0; });
+  platform::standin::SetFileStepHook([](FileStep Step, const std::string&) {
+    return Step == FileStep::Move ? failures::Error::AccessDenied : 0;
+  });
   EXPECT_NE(InOutFailure([&] { SaveAnsiStringToFile(At(u"t.txt"), "new content"); }), u"");
   platform::standin::ResetFiles();
   const std::vector<std::string> Left = Names();
@@ -252,8 +236,10 @@ TEST_F(FileTest, LoadFailsWhenOpenOrReadFails) {
   platform::standin::ResetFiles();
   for (const int Holds : {3, -1}) {
     int Opens = 0;
-    platform::standin::SetFileStepErrorHook([&](FileStep Step, const std::string&) {
-      return Step == FileStep::OpenForReading && (Holds < 0 || Opens++ < Holds) ? 32 : 0;
+    platform::standin::SetFileStepHook([&](FileStep Step, const std::string&) {
+      return Step == FileStep::OpenForReading && (Holds < 0 || Opens++ < Holds)
+                 ? failures::Error::SharingViolation
+                 : 0;
     });
     if (Holds > 0) {
       EXPECT_EQ(LoadAnsiStringFromFile(At(u"t.txt")), "abc");
@@ -277,7 +263,7 @@ TEST_F(FileTest, LoadReadsTheFileToItsEnd) {
     platform::standin::SetFileStepHook([&](FileStep Step, const std::string&) {
       if (Step == FileStep::OpenForReading)
         WriteBytes(At(u"t.txt"), After);
-      return true;
+      return 0;
     });
     EXPECT_EQ(LoadAnsiStringFromFile(At(u"t.txt")), After);
   }

@@ -180,7 +180,8 @@ TEST_F(Migration, UnreadableLegacyFileStopsBeforeAnythingIsRenamed) {
   WriteBoth();
   const auto Before = Folder();
   platform::standin::SetFileStepHook([](platform::standin::FileStep Step, const std::string&) {
-    return Step != platform::standin::FileStep::OpenForReading;
+    return Step == platform::standin::FileStep::OpenForReading ? platform::standin::UsualError(Step)
+                                                               : 0;
   });
   AnswerDialog(IdYes);
   try {
@@ -232,20 +233,18 @@ TEST_F(Migration, SettingsThatCannotBeBackedUpAreNeverOverwritten) {
 // entry), the replace gets half-way or is not supported, a look-up is refused. The migration
 // keeps every line, or changes nothing when it cannot tell what is there.
 TEST_F(Migration, SurvivesWhatWindowsDoesAndWineDoesNot) {
-  using platform::standin::WindowsBehaviour;
-  for (const auto Behaviour :
-       {WindowsBehaviour::LinkEntryDescribesLink, WindowsBehaviour::ReplaceLeavesReplacement,
-        WindowsBehaviour::ReplaceMovesTargetAway, WindowsBehaviour::ReplaceUnsupported,
-        WindowsBehaviour::AttributeLookupRefused}) {
-    SCOPED_TRACE(static_cast<int>(Behaviour));
+  for (const auto& Row : failures::WindowsFailureRows) {
+    if (!Row.ShowsOnTheFileAlone())
+      continue;
+    SCOPED_TRACE(Row.Name);
     std::filesystem::remove_all(Native(u"D:\\Ed"));
     Write(u"D:\\Sync\\Marigolds.ini", LegacyBytes);
     Write(Settings, CurrentBytes);
     std::filesystem::create_symlink(Native(u"D:\\Sync\\Marigolds.ini"), Native(Legacy));
     const auto Before = Folder();
     AnswerDialog(IdYes);
-    platform::standin::ShowWindowsBehaviour(Behaviour);
-    if (Behaviour == WindowsBehaviour::AttributeLookupRefused) {
+    platform::standin::ShowWindowsBehaviour(StandInBehaviour(Row.What));
+    if (Row.Fails) {
       EXPECT_THROW(LoadSettingsWithMigration(FList), EInOutError);
       EXPECT_EQ(Folder(), Before);
       continue;

@@ -5,6 +5,7 @@
 #include "platform/standin/FilesStandIn.h"
 #include "platform/standin/ShellStandIn.h"
 #include "platform/standin/StandIn.h"
+#include "support/WindowsFailureRows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,29 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <utility>
+
+// The stand-in's behaviour that shows a row's failure, where one does.
+inline std::optional<marigold::platform::standin::WindowsBehaviour>
+StandInBehaviour(marigold::failures::Shows What) {
+  using marigold::failures::Shows;
+  using Behaviour = marigold::platform::standin::WindowsBehaviour;
+  constexpr std::pair<Shows, Behaviour> ShownBy[] = {
+      {Shows::LinkToShare, Behaviour::LinkEntryDescribesLink},
+      {Shows::ReplaceLeavesReplacement, Behaviour::ReplaceLeavesReplacement},
+      {Shows::ReplaceMovesTargetAway, Behaviour::ReplaceMovesTargetAway},
+      {Shows::ReplaceCutShort, Behaviour::ReplaceMovesTargetAway},
+      {Shows::ReplaceUnsupported, Behaviour::ReplaceUnsupported},
+      {Shows::LookupRefused, Behaviour::AttributeLookupRefused},
+      {Shows::DeletingForbidden, Behaviour::FolderForbidsDeleting},
+  };
+  for (const auto& [Row, StandIn] : ShownBy)
+    if (Row == What)
+      return StandIn;
+  return std::nullopt;
+}
 
 class StorageTest : public ::testing::Test {
 protected:
