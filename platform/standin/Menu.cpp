@@ -107,9 +107,9 @@ namespace marigold::platform {
 
 using namespace standin;
 
-// What Windows answers for a handle that is not a menu (ERROR_INVALID_MENU_HANDLE).
+// What Windows answers for a handle that is not a menu.
 std::error_code InvalidMenu() {
-  return {EINVAL, std::system_category()};
+  return WindowsErrorCode(WindowsError::InvalidMenuHandle);
 }
 
 void DestroyPopup(MenuHandle Menu) noexcept {
