@@ -340,55 +340,56 @@ TEST_F(FavouritesTest, CheckNotesATargetThatDoesNotAnswerInTime) {
 
 TEST_F(FavouritesTest, CheckTextAndJsonForms) {
   const Report R = CheckSettings("A\n\t\t\tX\nnotes.txt", u"", LookupClock::now() + LookupDeadline);
-  EXPECT_EQ(FormatText(R, u"s.txt", Language::English),
-            u"The menu (the favourites; the fixed entries 登録, 設定編集 and キャンセル follow "
-            u"them):\n"
-            u"  notes.txt #3 disabled\n"
-            u"(#N: the entry made from line N; grayed: its target is not found; disabled: it cannot "
-            u"be chosen, though Windows draws it like any other; >: a submenu)\n"
-            u"s.txt: note: the plug-in reads this file as ANSI (Shift_JIS on Japanese Windows)\n"
-            u"s.txt:2: warning: ignored: indented 3 levels deep, where 1 is the most allowed (one "
-            u"more than the line before), and with it the menu loses the submenu \"A\" with all its "
-            u"entries; remove 2 levels of indentation\n"
-            u"s.txt:1: warning: the submenu \"A\" does not appear in the menu (because of line 2)\n"
-            u"s.txt:3: warning: notes.txt is a relative path: the entry is disabled, as only a "
-            u"path from a drive (C:\\...) or a share (\\\\server\\share\\...) opens; write the "
-            u"whole path from the drive\n"
-            u"3 warnings, 1 note\n");
-  const std::u16string Japanese = FormatText(R, u"s.txt", Language::Japanese);
-  EXPECT_THAT(Japanese, ::testing::HasSubstr(u"  notes.txt #3 無効\n(#N: N 行目"));
+  EXPECT_EQ(ToUtf8(FormatText(R, u"s.txt", Language::English)),
+            "The menu (the favourites; the fixed entries 登録, 設定編集 and キャンセル follow "
+            "them):\n"
+            "  notes.txt #3 disabled\n"
+            "(#N: the entry made from line N; grayed: its target is not found; disabled: it cannot "
+            "be chosen, though Windows draws it like any other; >: a submenu)\n"
+            "s.txt: note: the plug-in reads this file as ANSI (Shift_JIS on Japanese Windows)\n"
+            "s.txt:2: warning: ignored: indented 3 levels deep, where 1 is the most allowed (one "
+            "more than the line before), and with it the menu loses the submenu \"A\" with all its "
+            "entries; remove 2 levels of indentation\n"
+            "s.txt:1: warning: the submenu \"A\" does not appear in the menu (because of line 2)\n"
+            "s.txt:3: warning: notes.txt is a relative path: the entry is disabled, as only a "
+            "path from a drive (C:\\...) or a share (\\\\server\\share\\...) opens; write the "
+            "whole path from the drive\n"
+            "3 warnings, 1 note\n");
+  const std::string Japanese = ToUtf8(FormatText(R, u"s.txt", Language::Japanese));
+  EXPECT_THAT(Japanese, ::testing::HasSubstr("  notes.txt #3 無効\n(#N: N 行目"));
   EXPECT_THAT(Japanese, ::testing::HasSubstr(
-                            u"s.txt:1: warning: 2 行目が原因で、サブメニュー「A」はメニューに表示"
-                            u"されません\n"));
-  EXPECT_THAT(Japanese, ::testing::EndsWith(u"警告 3 件、注記 1 件\n"));
-  const std::u16string Json = FormatJson(R, u"s.txt", Language::English);
+                            "s.txt:1: warning: 2 行目が原因で、サブメニュー「A」はメニューに表示"
+                            "されません\n"));
+  EXPECT_THAT(Japanese, ::testing::EndsWith("警告 3 件、注記 1 件\n"));
+  const std::string Json = ToUtf8(FormatJson(R, u"s.txt", Language::English));
   EXPECT_THAT(Json, ::testing::StartsWith(
-                        u"{\"file\":\"s.txt\",\"encoding\":\"ANSI\",\"tree\":[{\"caption\":"
-                        u"\"notes.txt\",\"id\":3,\"line\":3,\"state\":\"disabled\"}],"
-                        u"\"diagnostics\":[{\"line\":0,\"severity\":\"note\","));
-  EXPECT_THAT(Json, ::testing::HasSubstr(u"\"depth\":\"3\",\"allowed\":\"1\",\"excess\":\"2\","
-                                         u"\"submenus\":[\"A\"]}"));
-  EXPECT_THAT(Json, ::testing::HasSubstr(u"\"caption\":\"A\",\"because\":2}"));
+                        "{\"file\":\"s.txt\",\"encoding\":\"ANSI\",\"tree\":[{\"caption\":"
+                        "\"notes.txt\",\"id\":3,\"line\":3,\"state\":\"disabled\"}],"
+                        "\"diagnostics\":[{\"line\":0,\"severity\":\"note\","));
+  EXPECT_THAT(Json, ::testing::HasSubstr("\"depth\":\"3\",\"allowed\":\"1\",\"excess\":\"2\","
+                                         "\"submenus\":[\"A\"]}"));
+  EXPECT_THAT(Json, ::testing::HasSubstr("\"caption\":\"A\",\"because\":2}"));
 }
 
 TEST_F(FavouritesTest, CheckShowsCaptionsAsTheMenuDrawsThem) {
-  const std::u16string Text =
+  const std::string Text = ToUtf8(
       FormatText(CheckSettings("C:\\Work\\R&D.txt\n&Memo\tC:\\Work\\notes.txt\nA&&B\tC:\\Work", u"",
                                LookupClock::now() + LookupDeadline),
-                 u"s.txt", Language::English);
+                 u"s.txt", Language::English));
   EXPECT_THAT(
-      Text, ::testing::HasSubstr(u"  R&D.txt #1 grayed\n  M\u0332emo #2 grayed\n  A&B #3 grayed\n"));
+      Text, ::testing::HasSubstr("  R&D.txt #1 grayed\n  M\u0332emo #2 grayed\n  A&B #3 grayed\n"));
 }
 
 // Under Windows' UTF-8 option a file that is not UTF-8 is read in the user locale's code page,
 // and the report names it.
 TEST_F(FavouritesTest, CheckNamesTheLocaleCodePageItRead) {
   platform::standin::SetCodePages(65001, 932);
-  const std::u16string Text = FormatText(CheckSettings("\x83\x81\x83\x82\tC:\\Work\\notes.txt", u"",
-                                                    LookupClock::now() + LookupDeadline),
-                                      u"s.txt", Language::English);
-  EXPECT_THAT(Text, ::testing::HasSubstr(u"  メモ #1 grayed\n"));
-  EXPECT_THAT(Text, ::testing::HasSubstr(u"s.txt: note: the plug-in reads this file as CP932\n"));
+  const std::string Text =
+      ToUtf8(FormatText(CheckSettings("\x83\x81\x83\x82\tC:\\Work\\notes.txt", u"",
+                                      LookupClock::now() + LookupDeadline),
+                        u"s.txt", Language::English));
+  EXPECT_THAT(Text, ::testing::HasSubstr("  メモ #1 grayed\n"));
+  EXPECT_THAT(Text, ::testing::HasSubstr("s.txt: note: the plug-in reads this file as CP932\n"));
 }
 
 TEST(CheckText, ControlCharactersAreShownNotWritten) {
@@ -403,14 +404,14 @@ TEST(CheckText, ControlCharactersAreShownNotWritten) {
 }
 
 TEST(JsonString, EscapesWhatJsonRequires) {
-  const std::pair<std::u16string_view, std::u16string_view> Cases[] = {
-      {u"", u"\"\""},
-      {u"a\"b\\c", u"\"a\\\"b\\\\c\""},
-      {u"\t\r\n\x01\x1f", u"\"\\t\\r\\n\\u0001\\u001f\""},
-      {u"C:\\メモ\U0001F600", u"\"C:\\\\メモ\U0001F600\""},
-      {u"\xD800x\xDC00", u"\"\\ud800x\\udc00\""},
-      {u"/\x7f", u"\"/\x7f\""},
+  const std::pair<std::u16string_view, std::string_view> Cases[] = {
+      {u"", "\"\""},
+      {u"a\"b\\c", "\"a\\\"b\\\\c\""},
+      {u"\t\r\n\x01\x1f", "\"\\t\\r\\n\\u0001\\u001f\""},
+      {u"C:\\メモ\U0001F600", "\"C:\\\\メモ\U0001F600\""},
+      {u"\xD800x\xDC00", "\"\\ud800x\\udc00\""},
+      {u"/\x7f", "\"/\x7f\""},
   };
   for (const auto& [Text, Json] : Cases)
-    EXPECT_EQ(JsonString(Text), Json) << ToUtf8(Text);
+    EXPECT_EQ(ToUtf8(JsonString(Text)), Json) << ToUtf8(Text);
 }
