@@ -51,8 +51,8 @@ private:
   DWORD FFormer = 0;
 };
 
-// Why File cannot be replaced now (another program holds it), empty when it can: asked with an open of
-// its own, because a refused ReplaceFileW may leave a scratch file of its own behind.
+// Why File cannot be replaced now (another program holds it), empty when it can: asked with an open
+// of its own, because a refused ReplaceFileW may leave a scratch file of its own behind.
 std::error_code WhyNotReplaceable(const std::wstring& File) {
   return Adopt(CreateFileW(File.c_str(), DELETE,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -130,8 +130,7 @@ std::error_code ChangeFileAttributes(std::u16string_view Path, uint32_t Attribut
 Result<DirectoryEntry> FindFirstEntry(std::u16string_view Pattern) {
   const QuietErrorBoxes Quiet;
   WIN32_FIND_DATAW Data{};
-  const UniqueFindHandle Find(
-      FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
+  const UniqueFindHandle Find(FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
   if (!Find)
     return LastError();
   return EntryOf(Data);
@@ -193,8 +192,8 @@ std::error_code FlushFile(FileHandle& File) {
 Result<std::u16string> FinalPathName(std::u16string_view Path) {
   const QuietErrorBoxes Quiet;
   const auto File = Adopt(CreateFileW(marigold::ToWide(Path).c_str(), 0,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!File)
     return File.Error();
   return GrowingText([&](wchar_t* Buffer, DWORD Size) {
@@ -215,8 +214,8 @@ std::error_code TruncateHere(FileHandle& File) {
 Result<uint32_t> LinkCount(std::u16string_view Path) {
   const QuietErrorBoxes Quiet;
   const auto File = Adopt(CreateFileW(marigold::ToWide(Path).c_str(), FILE_READ_ATTRIBUTES,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!File)
     return File.Error();
   BY_HANDLE_FILE_INFORMATION Information{};
@@ -278,8 +277,7 @@ Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern) {
   const QuietErrorBoxes Quiet;
   std::vector<DirectoryEntry> Entries;
   WIN32_FIND_DATAW Data{};
-  const UniqueFindHandle Find(
-      FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
+  const UniqueFindHandle Find(FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
   if (!Find) {
     const std::error_code Error = LastError();
     if (IsNotFound(Error) || Error.value() == ERROR_NO_MORE_FILES)

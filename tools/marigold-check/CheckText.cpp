@@ -486,8 +486,8 @@ std::u16string FormatText(const Report& R, std::u16string_view FileLabel, Langua
     Out += File;
     if (D.Line > 0)
       Out += u":" + Decimal(D.Line);
-    Out += u": " + Ascii(SeverityName(D.Level)) + u": " +
-           Visible(DiagnosticMessage(D, Lang)) + u"\n";
+    Out +=
+        u": " + Ascii(SeverityName(D.Level)) + u": " + Visible(DiagnosticMessage(D, Lang)) + u"\n";
   }
   const int Warnings = Count(R, Severity::Warning), Notes = Count(R, Severity::Note);
   Out += Say(Text::Counts, Lang,
@@ -507,14 +507,14 @@ std::u16string FormatJson(const Report& R, std::u16string_view FileLabel, Langua
     const Diagnostic& D = R.Diagnostics[I];
     Out += I ? u"," : u"";
     Out += u"{\"line\":" + Decimal(D.Line) + u",\"severity\":\"" + Ascii(SeverityName(D.Level)) +
-           u"\",\"kind\":\"" + Ascii(ProblemName(D.Kind)) +
-           u"\",\"message\":" + JsonString(Visible(DiagnosticMessage(D, Lang)));
+           u"\",\"kind\":\"" + Ascii(ProblemName(D.Kind)) + u"\",\"message\":" +
+           JsonString(Visible(DiagnosticMessage(D, Lang)));
     // Each argument under its name, as the message table names them.
     std::string_view Fields = Words(D.Kind).Fields;
     for (size_t A = 0; A < D.Args.size() && !Fields.empty(); ++A) {
       const size_t End = std::min(Fields.find(' '), Fields.size());
-      Out += u",\"" + Ascii(Fields.substr(0, End)) +
-             u"\":" + JsonString(Visible(D.Args[A], /*TabArrow=*/false));
+      Out += u",\"" + Ascii(Fields.substr(0, End)) + u"\":" +
+             JsonString(Visible(D.Args[A], /*TabArrow=*/false));
       Fields.remove_prefix(std::min(End + 1, Fields.size()));
     }
     if (D.Because != 0)
@@ -529,9 +529,8 @@ std::u16string FormatJson(const Report& R, std::u16string_view FileLabel, Langua
     }
     Out += u"}";
   }
-  Out += u"],\"warnings\":" + Decimal(Count(R, Severity::Warning)) +
-         u",\"notes\":" + Decimal(Count(R, Severity::Note)) +
-         u",\"exit\":" + Decimal(ExitStatus(R)) + u"}\n";
+  Out += u"],\"warnings\":" + Decimal(Count(R, Severity::Warning)) + u",\"notes\":" +
+         Decimal(Count(R, Severity::Note)) + u",\"exit\":" + Decimal(ExitStatus(R)) + u"}\n";
   return Out;
 }
 
