@@ -79,6 +79,13 @@ status=$?
 [ "$status" -eq 2 ] && grep -q "unknown option --bogus" "$work/bogus.txt" ||
   fail "an unknown option exits with 2 and names it"
 
+if [[ $checker != *.exe ]]; then
+  # A Linux file outside the drive root is read as well; the paths inside it still map.
+  printf 'Outside\tC:\\MgCheckTool\\notes.txt\r\n' >"$work/outside.txt"
+  run --lang en "$work/outside.txt" >"$work/outside.log" 2>&1
+  grep -q '^  Outside #1$' "$work/outside.log" || fail "a file outside the drive root is checked"
+fi
+
 # What cannot be read exits 2 with the reason: the system's, or the plug-in's reader's limits.
 if [[ $checker == *.exe ]]; then in='C:\MgCheckTool\'; else in=$folder/; fi
 long=$(printf 'a%.0s' {1..260})
