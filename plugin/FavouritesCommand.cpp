@@ -192,9 +192,9 @@ TSettingsLock::TSettingsLock(std::u16string_view Path, uint32_t TimeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   // The folder takes no lock file: a lock for this session stands in.
-  FStandIn = std::make_unique<platform::NamedLock>(SettingsLockName(Target), TimeoutMs);
-  if (FStandIn->Error())
-    throw SaveError(Path, FStandIn->Error());
+  FSessionLock = std::make_unique<platform::NamedLock>(SettingsLockName(Target), TimeoutMs);
+  if (FSessionLock->Error())
+    throw SaveError(Path, FSessionLock->Error());
 }
 
 TSettingsLock::~TSettingsLock() = default;

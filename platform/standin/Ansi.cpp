@@ -1,6 +1,7 @@
 #include "platform/Ansi.h"
 
 #include "base/Errors.h"
+#include "platform/standin/StandInState.h"
 
 #include <iconv.h>
 
@@ -164,6 +165,10 @@ std::string TextToCodePage(std::u16string_view Text, uint32_t CodePage) {
       Out.append(Skip == 4 ? 2 : 1, '?');
     return Skip;
   });
+}
+
+uint32_t AnsiCodePage() {
+  return standin::Script().AnsiCodePage;
 }
 
 std::u16string AnsiToText(std::string_view Data) {
