@@ -2,10 +2,10 @@
 
 // One move-only owner for every kind of system handle: Traits names the value type, its
 // invalid value and how to release it. The handle is released exactly once, when the owner is
-// dropped or reset.
-//   struct FindTraits { using Value = HANDLE; static Value Invalid() noexcept { ... }
-//                       static void Close(Value V) noexcept { FindClose(V); } };
-//   UniqueResource<FindTraits> Find(FindFirstFileW(...));
+// dropped or reset. The Win32 side's traits: platform/win32/Handles.h; a file: platform/Files.h.
+//   struct FindHandleTraits { using Value = HANDLE; static Value Invalid() noexcept { ... }
+//                             static void Close(Value V) noexcept { FindClose(V); } };
+//   UniqueResource<FindHandleTraits> Find(FindFirstFileW(...));
 
 #include <utility>
 

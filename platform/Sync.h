@@ -37,7 +37,9 @@ private:
   std::unique_ptr<State> FState;
 };
 
-// Holds a ThreadLock while it lives; Unlock and Lock let go of it for a while.
+// Holds a ThreadLock while it lives; Unlock and Lock let go of it for a while (around a call that
+// may block). FHeld is whether it holds the lock now, so that a guard left between Unlock and Lock
+// by an exception lets go of nothing it does not hold, as std::unique_lock's own flag does.
 class LockHeld {
 public:
   explicit LockHeld(ThreadLock& Lock) noexcept : FLock(Lock) { FLock.Lock(); }

@@ -193,9 +193,9 @@ TSettingsLock::TSettingsLock(std::u16string_view Path, uint32_t TimeoutMs) {
   if (!Refused)
     throw SaveError(Path, File.Error());
   // The folder takes no lock file: a lock for this session stands in.
-  FStandIn = std::make_unique<platform::NamedLock>(SettingsLockName(Target), TimeoutMs);
-  if (FStandIn->Error())
-    throw SaveError(Path, FStandIn->Error());
+  FSessionLock = std::make_unique<platform::NamedLock>(SettingsLockName(Target), TimeoutMs);
+  if (FSessionLock->Error())
+    throw SaveError(Path, FSessionLock->Error());
 }
 
 TSettingsLock::~TSettingsLock() = default;

@@ -75,7 +75,7 @@ public:
 
 private:
   platform::FileHandle FFile;
-  std::unique_ptr<platform::NamedLock> FStandIn;
+  std::unique_ptr<platform::NamedLock> FSessionLock;
 };
 // The lock file beside the file that Path leads to (a link's target), its name plus ".lock".
 [[nodiscard]] std::u16string SettingsLockFileName(std::u16string_view Path);

@@ -1,6 +1,7 @@
 #include "platform/Ansi.h"
 
 #include "platform/Error.h"
+#include "platform/standin/StandInState.h"
 
 #include <iconv.h>
 
@@ -176,6 +177,10 @@ Result<std::string> TextToCodePage(std::u16string_view Text, uint32_t CodePage) 
       Out.append(Skip == 4 ? 2 : 1, '?');
     return Skip;
   });
+}
+
+uint32_t AnsiCodePage() {
+  return standin::Script().AnsiCodePage;
 }
 
 Result<std::u16string> AnsiToText(std::string_view Data) {

@@ -1,5 +1,7 @@
 #include "platform/Locale.h"
 
+#include "platform/standin/StandInState.h"
+
 namespace marigold::platform {
 
 namespace {
@@ -22,6 +24,10 @@ Result<bool> LocaleTextEquals(std::u16string_view A, std::u16string_view B, bool
     if (FoldLetter(A[I]) != FoldLetter(B[I]))
       return false;
   return true;
+}
+
+uint32_t UserAnsiCodePage() {
+  return standin::Script().UserAnsiCodePage;
 }
 
 } // namespace marigold::platform

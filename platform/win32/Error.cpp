@@ -1,6 +1,7 @@
 #include "platform/Error.h"
 
 #include "platform/WindowsErrors.h"
+#include "platform/win32/Handles.h"
 
 #include <windows.h>
 
@@ -82,10 +83,10 @@ std::u16string SystemReason(std::error_code Error) {
                                           FORMAT_MESSAGE_IGNORE_INSERTS,
                                       nullptr, static_cast<DWORD>(Error.value()), 0,
                                       reinterpret_cast<wchar_t*>(&Buffer), 0, nullptr);
+  const UniqueLocalMemory<wchar_t> Owned(Buffer);
   std::u16string Reason;
   if (Length > 0 && Buffer)
     Reason.assign(reinterpret_cast<const char16_t*>(Buffer), Length);
-  LocalFree(Buffer);
   // The system ends its texts with a line break; the reason stays on one line.
   while (!Reason.empty() &&
          (Reason.back() == u'\n' || Reason.back() == u'\r' || Reason.back() == u' '))

@@ -51,20 +51,14 @@ private:
   DWORD FFormer = 0;
 };
 
-// Whether another program holds File so that it cannot be replaced now: asked with an open of
-// its own, because a refused ReplaceFileW may leave a scratch file of its own behind.
-bool Replaceable(const std::wstring& File) {
-  // False with GetLastError telling why.
-  return static_cast<bool>(UniqueFileHandle(
-      CreateFileW(File.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+// Why File cannot be replaced now (another program holds it), empty when it can: asked with an open
+// of its own, because a refused ReplaceFileW may leave a scratch file of its own behind.
+std::error_code WhyNotReplaceable(const std::wstring& File) {
+  return Adopt(CreateFileW(File.c_str(), DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+      .Error();
 }
-
-struct FindTraits {
-  using Value = HANDLE;
-  static Value Invalid() noexcept { return INVALID_HANDLE_VALUE; }
-  static void Close(Value Find) noexcept { FindClose(Find); }
-};
 
 // The entry a search found, as the seam describes it.
 DirectoryEntry EntryOf(const WIN32_FIND_DATAW& Data) {
@@ -105,8 +99,7 @@ std::error_code ChangeFileAttributes(std::u16string_view Path, uint32_t Attribut
 Result<DirectoryEntry> FindFirstEntry(std::u16string_view Pattern) {
   const QuietErrorBoxes Quiet;
   WIN32_FIND_DATAW Data{};
-  const marigold::UniqueResource<FindTraits> Find(
-      FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
+  const UniqueFindHandle Find(FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
   if (!Find)
     return LastError();
   return EntryOf(Data);
@@ -167,13 +160,13 @@ std::error_code FlushFile(FileHandle& File) {
 
 Result<std::u16string> FinalPathName(std::u16string_view Path) {
   const QuietErrorBoxes Quiet;
-  const UniqueFileHandle File(CreateFileW(marigold::ToWide(Path).c_str(), 0,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const auto File = Adopt(CreateFileW(marigold::ToWide(Path).c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!File)
-    return LastError();
+    return File.Error();
   return GrowingText([&](wchar_t* Buffer, DWORD Size) {
-    return GetFinalPathNameByHandleW(File.get(), Buffer, Size, FILE_NAME_NORMALIZED);
+    return GetFinalPathNameByHandleW(AsHandle(*File), Buffer, Size, FILE_NAME_NORMALIZED);
   });
 }
 
@@ -189,18 +182,20 @@ std::error_code TruncateHere(FileHandle& File) {
 
 Result<uint32_t> LinkCount(std::u16string_view Path) {
   const QuietErrorBoxes Quiet;
-  const UniqueFileHandle File(CreateFileW(marigold::ToWide(Path).c_str(), FILE_READ_ATTRIBUTES,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const auto File = Adopt(CreateFileW(marigold::ToWide(Path).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!File)
+    return File.Error();
   BY_HANDLE_FILE_INFORMATION Information{};
-  if (!File || !GetFileInformationByHandle(File.get(), &Information))
+  if (!GetFileInformationByHandle(AsHandle(*File), &Information))
     return LastError();
   return static_cast<uint32_t>(Information.nNumberOfLinks);
 }
 
 std::error_code CheckReplaceable(std::u16string_view Path) {
   const QuietErrorBoxes Quiet;
-  return Replaceable(marigold::ToWide(Path)) ? std::error_code() : LastError();
+  return WhyNotReplaceable(marigold::ToWide(Path));
 }
 
 Result<FileHandle> OpenLockFile(std::u16string_view Path) {
@@ -213,8 +208,8 @@ Result<FileHandle> OpenLockFile(std::u16string_view Path) {
 std::error_code ReplaceFileWith(std::u16string_view Target, std::u16string_view Replacement,
                                 std::u16string_view Backup) {
   const std::wstring To = marigold::ToWide(Target);
-  if (!Replaceable(To))
-    return LastError();
+  if (const std::error_code Held = WhyNotReplaceable(To))
+    return Held;
   const std::wstring Former = marigold::ToWide(Backup);
   return Checked(ReplaceFileW(To.c_str(), marigold::ToWide(Replacement).c_str(),
                               Former.empty() ? nullptr : Former.c_str(),
@@ -235,8 +230,7 @@ Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern) {
   const QuietErrorBoxes Quiet;
   std::vector<DirectoryEntry> Entries;
   WIN32_FIND_DATAW Data{};
-  const marigold::UniqueResource<FindTraits> Find(
-      FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
+  const UniqueFindHandle Find(FindFirstFileW(marigold::ToWide(Pattern).c_str(), &Data));
   if (!Find) {
     const std::error_code Error = LastError();
     if (IsNotFound(Error) || Error.value() == ERROR_NO_MORE_FILES)

@@ -1,5 +1,6 @@
 #include "platform/Finder.h"
 #include "base/WideText.h"
+#include "platform/win32/Handles.h"
 
 #include <windows.h>
 
@@ -22,17 +23,6 @@ HINSTANCE OwnModule() {
                        reinterpret_cast<LPCWSTR>(&OwnModule), &Module);
   return Module;
 }
-
-struct FontTraits {
-  using Value = HFONT;
-  static Value Invalid() noexcept { return nullptr; }
-  static void Close(Value Font) noexcept { ::DeleteObject(Font); }
-};
-struct WindowTraits {
-  using Value = HWND;
-  static Value Invalid() noexcept { return nullptr; }
-  static void Close(Value Window) noexcept { ::DestroyWindow(Window); }
-};
 
 // The class for the time of one box.
 class BoxClass {
@@ -175,15 +165,14 @@ struct Box {
   void DrawSeparator(HDC Context, int Left, int Middle) const {
     const int Half = std::max(RowHeight / 6, 2);
     const POINT Corners[] = {{Left, Middle - Half}, {Left + Half, Middle}, {Left, Middle + Half}};
-    const HBRUSH Brush = ::CreateSolidBrush(::GetTextColor(Context));
-    const HPEN Pen = ::CreatePen(PS_SOLID, 1, ::GetTextColor(Context));
-    const HGDIOBJ FormerBrush = ::SelectObject(Context, Brush);
-    const HGDIOBJ FormerPen = ::SelectObject(Context, Pen);
+    const UniqueGdiObject<HBRUSH> Brush(::CreateSolidBrush(::GetTextColor(Context)));
+    const UniqueGdiObject<HPEN> Pen(::CreatePen(PS_SOLID, 1, ::GetTextColor(Context)));
+    // Deselected before their owners delete them.
+    const HGDIOBJ FormerBrush = ::SelectObject(Context, Brush.get());
+    const HGDIOBJ FormerPen = ::SelectObject(Context, Pen.get());
     ::Polygon(Context, Corners, 3);
     ::SelectObject(Context, FormerBrush);
     ::SelectObject(Context, FormerPen);
-    ::DeleteObject(Brush);
-    ::DeleteObject(Pen);
   }
 };
 
@@ -316,22 +305,21 @@ std::optional<size_t> RunFinderBox(WindowHandle Owner, CursorPoint At, std::u16s
     return std::nullopt;
   NONCLIENTMETRICSW Metrics{};
   Metrics.cbSize = sizeof Metrics;
-  const UniqueResource<FontTraits> Font(
+  const UniqueGdiObject<HFONT> Font(
       ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof Metrics, &Metrics, 0)
           ? ::CreateFontIndirectW(&Metrics.lfMenuFont)
           : nullptr);
   Box B(Filter);
   B.Font = Font ? Font.get() : static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   int CharWidth = 8;
-  if (const HDC Screen = ::GetDC(nullptr)) {
-    const HGDIOBJ Former = ::SelectObject(Screen, B.Font);
+  if (const UniqueScreenContext Screen(::GetDC(nullptr)); Screen) {
+    const HGDIOBJ Former = ::SelectObject(Screen.get(), B.Font);
     TEXTMETRICW Text{};
-    if (::GetTextMetricsW(Screen, &Text)) {
+    if (::GetTextMetricsW(Screen.get(), &Text)) {
       B.RowHeight = Text.tmHeight + 4;
       CharWidth = std::max<int>(Text.tmAveCharWidth, 4);
     }
-    ::SelectObject(Screen, Former);
-    ::ReleaseDC(nullptr, Screen);
+    ::SelectObject(Screen.get(), Former);
   }
   const int Inner = CharWidth * 44;
   const int FieldHeight = B.RowHeight + 4;
@@ -340,7 +328,7 @@ std::optional<size_t> RunFinderBox(WindowHandle Owner, CursorPoint At, std::u16s
   const int Height = FieldHeight + ListHeight + 3 * Margin + 2;
   const RECT Place = PlaceInWorkArea(At, Width, Height);
 
-  const UniqueResource<WindowTraits> Window(::CreateWindowExW(
+  const UniqueWindow Window(::CreateWindowExW(
       WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME, Class.Name(), L"", WS_POPUP | WS_BORDER, Place.left,
       Place.top, Width, Height, static_cast<HWND>(Owner), nullptr, Class.Module(), &B));
   if (!Window)

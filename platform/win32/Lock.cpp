@@ -9,7 +9,7 @@
 namespace marigold::platform {
 struct NamedLock::State {
   UniqueKernelHandle Mutex;
-  bool Held = false;
+  MutexHold Held; // released before the handle closes: members go in reverse order
 };
 
 NamedLock::NamedLock(std::u16string_view Name, uint32_t TimeoutMs)
@@ -22,7 +22,7 @@ NamedLock::NamedLock(std::u16string_view Name, uint32_t TimeoutMs)
   switch (WaitForSingleObject(FState->Mutex.get(), TimeoutMs)) {
   case WAIT_OBJECT_0:
   case WAIT_ABANDONED: // its holder died; what it guarded is whole, as saves replace the file
-    FState->Held = true;
+    FState->Held.reset(FState->Mutex.get());
     break;
   case WAIT_TIMEOUT:
     FError = std::error_code(ERROR_TIMEOUT, std::system_category());
@@ -32,9 +32,6 @@ NamedLock::NamedLock(std::u16string_view Name, uint32_t TimeoutMs)
   }
 }
 
-NamedLock::~NamedLock() {
-  if (FState && FState->Held)
-    ReleaseMutex(FState->Mutex.get());
-}
+NamedLock::~NamedLock() = default;
 
 } // namespace marigold::platform

@@ -121,6 +121,7 @@ enum class Text : uint8_t {
   LanguageValue,
   SecondFile,
   CannotRead,
+  BeyondLimits, // the reason CannotRead gives where the system gave none
   NoFileGiven,
   PressAKey,
   // Parts of other texts.
@@ -171,12 +172,14 @@ enum class Text : uint8_t {
 
 // The report for people: the menu and its legend, then one "FILE:LINE: warning: ..." or "note"
 // line each, then the counts. FileLabel names the file as the user gave it.
-[[nodiscard]] std::string FormatText(const Report& R, std::u16string_view FileLabel, Language Lang);
+[[nodiscard]] std::u16string FormatText(const Report& R, std::u16string_view FileLabel,
+                                        Language Lang);
 // The same as one JSON document: file, encoding, tree, diagnostics, counts.
-[[nodiscard]] std::string FormatJson(const Report& R, std::u16string_view FileLabel, Language Lang);
+[[nodiscard]] std::u16string FormatJson(const Report& R, std::u16string_view FileLabel,
+                                        Language Lang);
 
 // S as a JSON string literal, quotes included; control characters and lone surrogates escaped.
-// JsonString(u"a\"\t") == "\"a\\\"\\t\""
-[[nodiscard]] std::string JsonString(std::u16string_view S);
+// JsonString(u"a\"\t") == u"\"a\\\"\\t\""
+[[nodiscard]] std::u16string JsonString(std::u16string_view S);
 
 } // namespace marigold::check

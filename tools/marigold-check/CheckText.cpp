@@ -221,6 +221,9 @@ constexpr Row<Text> Texts[] = {
      u"ファイルは 1 つだけ指定してください ({0} は余分です)"},
     {Text::CannotRead, "cannot-read", "", u"{0}: error: cannot read the file: {1}",
      u"{0}: error: ファイルを読めません: {1}"},
+    {Text::BeyondLimits, "beyond-limits", "",
+     u"the plug-in reads no file of 2 GiB or more, nor one whose path has 260 characters or more",
+     u"プラグインは 2 GiB 以上のファイルも、パスが 260 文字以上のファイルも読みません"},
     {Text::NoFileGiven, "no-file-given", "",
      u"marigold-check: no FILE given: checking the settings file the plug-in uses when the editor "
      u"runs from this program's folder (if the editor's settings name another plug-ins folder, "
@@ -438,35 +441,40 @@ void TreeText(const std::vector<TreeItem>& Items, int Depth, Language Lang, std:
   }
 }
 
-void TreeJson(const std::vector<TreeItem>& Items, std::string& Out) {
-  Out += '[';
+// ASCII text as it is.
+std::u16string Ascii(std::string_view Text) {
+  return std::u16string(Text.begin(), Text.end());
+}
+
+void TreeJson(const std::vector<TreeItem>& Items, std::u16string& Out) {
+  Out += u'[';
   for (size_t I = 0; I < Items.size(); ++I) {
     const TreeItem& T = Items[I];
-    Out += I ? "," : "";
+    Out += I ? u"," : u"";
     if (T.Separator) {
-      Out += "{\"separator\":true}";
+      Out += u"{\"separator\":true}";
       continue;
     }
-    Out += "{\"caption\":" + JsonString(Visible(T.Caption, /*TabArrow=*/false));
+    Out += u"{\"caption\":" + JsonString(Visible(T.Caption, /*TabArrow=*/false));
     if (!T.Submenu)
-      Out += ",\"id\":" + std::to_string(T.Id) + ",\"line\":" + std::to_string(T.Line);
-    Out += std::string(",\"state\":\"") +
-           (T.Grayed     ? "grayed"
-            : T.Disabled ? "disabled"
-                         : "enabled") +
-           "\"";
+      Out += u",\"id\":" + Decimal(static_cast<int64_t>(T.Id)) + u",\"line\":" + Decimal(T.Line);
+    Out += std::u16string(u",\"state\":\"") +
+           (T.Grayed     ? u"grayed"
+            : T.Disabled ? u"disabled"
+                         : u"enabled") +
+           u"\"";
     if (T.Submenu) {
-      Out += ",\"submenu\":";
+      Out += u",\"submenu\":";
       TreeJson(T.Children, Out);
     }
-    Out += '}';
+    Out += u'}';
   }
-  Out += ']';
+  Out += u']';
 }
 
 } // namespace
 
-std::string FormatText(const Report& R, std::u16string_view FileLabel, Language Lang) {
+std::u16string FormatText(const Report& R, std::u16string_view FileLabel, Language Lang) {
   std::u16string Out = Say(Text::Heading, Lang) + u"\n";
   if (R.Tree.empty())
     Out += u"  " + Say(Text::NoFavourites, Lang) + u"\n";
@@ -478,9 +486,8 @@ std::string FormatText(const Report& R, std::u16string_view FileLabel, Language 
     Out += File;
     if (D.Line > 0)
       Out += u":" + Decimal(D.Line);
-    const std::string_view Level = SeverityName(D.Level);
-    Out += u": " + std::u16string(Level.begin(), Level.end()) + u": " +
-           Visible(DiagnosticMessage(D, Lang)) + u"\n";
+    Out +=
+        u": " + Ascii(SeverityName(D.Level)) + u": " + Visible(DiagnosticMessage(D, Lang)) + u"\n";
   }
   const int Warnings = Count(R, Severity::Warning), Notes = Count(R, Severity::Note);
   Out += Say(Text::Counts, Lang,
@@ -488,68 +495,68 @@ std::string FormatText(const Report& R, std::u16string_view FileLabel, Language 
                             : Say(Text::Warnings, Lang, {Decimal(Warnings)}),
               Notes == 1 ? Say(Text::OneNote, Lang) : Say(Text::Notes, Lang, {Decimal(Notes)})}) +
          u"\n";
-  return ToUtf8(Out);
+  return Out;
 }
 
-std::string FormatJson(const Report& R, std::u16string_view FileLabel, Language Lang) {
-  std::string Out = "{\"file\":" + JsonString(Visible(FileLabel, /*TabArrow=*/false)) +
-                    ",\"encoding\":" + JsonString(EncodingName(R.Encoding)) + ",\"tree\":";
+std::u16string FormatJson(const Report& R, std::u16string_view FileLabel, Language Lang) {
+  std::u16string Out = u"{\"file\":" + JsonString(Visible(FileLabel, /*TabArrow=*/false)) +
+                       u",\"encoding\":" + JsonString(EncodingName(R.Encoding)) + u",\"tree\":";
   TreeJson(R.Tree, Out);
-  Out += ",\"diagnostics\":[";
+  Out += u",\"diagnostics\":[";
   for (size_t I = 0; I < R.Diagnostics.size(); ++I) {
     const Diagnostic& D = R.Diagnostics[I];
-    Out += I ? "," : "";
-    Out += "{\"line\":" + std::to_string(D.Line) + ",\"severity\":\"" +
-           std::string(SeverityName(D.Level)) + "\",\"kind\":\"" +
-           std::string(ProblemName(D.Kind)) +
-           "\",\"message\":" + JsonString(Visible(DiagnosticMessage(D, Lang)));
+    Out += I ? u"," : u"";
+    Out += u"{\"line\":" + Decimal(D.Line) + u",\"severity\":\"" + Ascii(SeverityName(D.Level)) +
+           u"\",\"kind\":\"" + Ascii(ProblemName(D.Kind)) + u"\",\"message\":" +
+           JsonString(Visible(DiagnosticMessage(D, Lang)));
     // Each argument under its name, as the message table names them.
     std::string_view Fields = Words(D.Kind).Fields;
     for (size_t A = 0; A < D.Args.size() && !Fields.empty(); ++A) {
       const size_t End = std::min(Fields.find(' '), Fields.size());
-      Out += ",\"" + std::string(Fields.substr(0, End)) +
-             "\":" + JsonString(Visible(D.Args[A], /*TabArrow=*/false));
+      Out += u",\"" + Ascii(Fields.substr(0, End)) + u"\":" +
+             JsonString(Visible(D.Args[A], /*TabArrow=*/false));
       Fields.remove_prefix(std::min(End + 1, Fields.size()));
     }
     if (D.Because != 0)
-      Out += ",\"because\":" + std::to_string(D.Because);
+      Out += u",\"because\":" + Decimal(D.Because);
     if (!D.Hidden.empty()) {
-      Out += ",\"submenus\":[";
-      for (size_t H = 0; H < D.Hidden.size(); ++H)
-        Out += std::string(H ? "," : "") + JsonString(Visible(D.Hidden[H], /*TabArrow=*/false));
-      Out += "]";
+      Out += u",\"submenus\":[";
+      for (size_t H = 0; H < D.Hidden.size(); ++H) {
+        Out += H ? u"," : u"";
+        Out += JsonString(Visible(D.Hidden[H], /*TabArrow=*/false));
+      }
+      Out += u"]";
     }
-    Out += "}";
+    Out += u"}";
   }
-  Out += "],\"warnings\":" + std::to_string(Count(R, Severity::Warning)) +
-         ",\"notes\":" + std::to_string(Count(R, Severity::Note)) +
-         ",\"exit\":" + std::to_string(ExitStatus(R)) + "}\n";
+  Out += u"],\"warnings\":" + Decimal(Count(R, Severity::Warning)) + u",\"notes\":" +
+         Decimal(Count(R, Severity::Note)) + u",\"exit\":" + Decimal(ExitStatus(R)) + u"}\n";
   return Out;
 }
 
-std::string JsonString(std::u16string_view S) {
-  std::string Out = "\"";
+std::u16string JsonString(std::u16string_view S) {
+  std::u16string Out = u"\"";
   for (size_t I = 0; I < S.size();) {
     const auto [C, Length] = CodePointAt(S, I);
-    I += Length;
     if (C == u'"' || C == u'\\') {
-      Out += '\\';
-      Out += static_cast<char>(C);
+      Out += u'\\';
+      Out += static_cast<char16_t>(C);
     } else if (C == u'\n') {
-      Out += "\\n";
+      Out += u"\\n";
     } else if (C == u'\r') {
-      Out += "\\r";
+      Out += u"\\r";
     } else if (C == u'\t') {
-      Out += "\\t";
+      Out += u"\\t";
     } else if (C < 0x20 || IsSurrogate(C)) {
-      // Control characters and lone surrogates as escapes: the document stays valid UTF-8.
-      Out += "\\u";
+      // Control characters and lone surrogates as escapes: the document stays valid Unicode.
+      Out += u"\\u";
       AppendHex(Out, C, 4, HexCase::Lower);
     } else {
-      AppendUtf8(Out, C);
+      Out += S.substr(I, Length);
     }
+    I += Length;
   }
-  return Out + "\"";
+  return Out + u"\"";
 }
 
 } // namespace marigold::check

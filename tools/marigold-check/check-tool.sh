@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs marigold-check (a native program, or a Windows .exe under Wine) on a settings file with
 # each kind of problem: one diagnostic per problem line in FILE:LINE form, exit 1; --json parses;
-# --lang ja speaks Japanese; a file that cannot be read exits 2 with the reason; --help, --version
-# and a wrong option answer as a command line does.
+# --lang ja speaks Japanese; what cannot be read (missing, a folder, beyond the plug-in's limits)
+# exits 2 with the reason; --help, --version and a wrong option answer as a command line does.
 set -u
 checker=$1
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -79,11 +79,26 @@ status=$?
 [ "$status" -eq 2 ] && grep -q "unknown option --bogus" "$work/bogus.txt" ||
   fail "an unknown option exits with 2 and names it"
 
-if [[ $checker == *.exe ]]; then missing='C:\MgCheckTool\none.txt'; else missing=$folder/none.txt; fi
-run --lang en "$missing" >"$work/missing.txt" 2>&1
-status=$?
-[ "$status" -eq 2 ] || fail "a missing file exits with $status, expected 2"
-grep -q "cannot read the file: ." "$work/missing.txt" || fail "a missing file names the reason"
+if [[ $checker != *.exe ]]; then
+  # A Linux file outside the drive root is read as well; the paths inside it still map.
+  printf 'Outside\tC:\\MgCheckTool\\notes.txt\r\n' >"$work/outside.txt"
+  run --lang en "$work/outside.txt" >"$work/outside.log" 2>&1
+  grep -q '^  Outside #1$' "$work/outside.log" || fail "a file outside the drive root is checked"
+fi
+
+# What cannot be read exits 2 with the reason: the system's, or the plug-in's reader's limits.
+if [[ $checker == *.exe ]]; then in='C:\MgCheckTool\'; else in=$folder/; fi
+long=$(printf 'a%.0s' {1..260})
+while IFS='|' read -r what name reason; do
+  run --lang en "$in$name" >"$work/unreadable.txt" 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || fail "$what exits with $status, expected 2"
+  grep -q "cannot read the file: $reason" "$work/unreadable.txt" || fail "$what names the reason"
+done <<EOF
+a missing file|none.txt|.
+a folder|docs|.
+a path of 260 characters|$long|.*260 characters
+EOF
 
 if [ "$failures" -ne 0 ]; then
   echo "--- report:"

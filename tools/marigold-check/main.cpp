@@ -5,13 +5,18 @@
 
 #include "CheckReport.h"
 
+#include "base/TextFormat.h"
 #include "base/Unicode.h"
+#include "lib/FileUnit.h"
 #include "platform/Console.h"
+#include "platform/ConsolePaths.h"
 #include "platform/Error.h"
+#include "platform/Files.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginLibrary.h"
 
 #include <exception>
+#include <variant>
 
 using namespace marigold;
 using namespace marigold::check;
@@ -69,7 +74,36 @@ Options ReadOptions(const std::vector<std::u16string>& Arguments) {
 }
 
 void Say(std::u16string_view Text, bool ToErrors = true) {
-  platform::WriteStandard(ToUtf8(Text), ToErrors);
+  platform::WriteStandard(Text, ToErrors);
+}
+
+// Why the settings file cannot be read, in the user's words: the system's reason, or the limits
+// of the plug-in's own reader where the system gave none.
+std::u16string CannotReadReason(std::error_code Error, Language Lang) {
+  if (!Error)
+    return check::Say(Text::BeyondLimits, Lang);
+  std::u16string Reason = platform::SystemReason(Error);
+  if (Reason.empty())
+    Reason = u"error " + Decimal(Error.value());
+  return Reason;
+}
+
+// The settings file's bytes as the plug-in reads them, or why it cannot be read. A folder is
+// read as nothing there, but here it is no file to check: refused as the system refuses to open
+// a folder as a file.
+std::variant<std::string, std::error_code> ReadSettings(std::u16string_view Path) {
+  std::string Bytes;
+  try {
+    Bytes = LoadAnsiStringFromFile(Path);
+  } catch (const Exception& Error) {
+    return Error.Code();
+  }
+  if (Bytes.empty()) {
+    const auto Attributes = platform::FileAttributes(Path);
+    if (Attributes && (*Attributes & platform::AttributeDirectory))
+      return platform::AccessDenied();
+  }
+  return Bytes;
 }
 
 int Run(const Options& O) {
@@ -86,33 +120,30 @@ int Run(const Options& O) {
   if (O.Version) {
     std::string_view Number = plugin::PlugInVersion;
     Number.remove_prefix(std::min(Number.find_first_of("0123456789"), Number.size()));
-    platform::WriteStandard("marigold-check " + std::string(Number) + "\n");
+    Say(u"marigold-check " + std::u16string(Number.begin(), Number.end()) + u"\n",
+        /*ToErrors=*/false);
     return 0;
   }
-  std::u16string Label = O.File, SystemName = O.File;
-  if (O.File.empty()) {
+  std::u16string Label = O.File, Path;
+  if (!O.File.empty()) {
+    Path = platform::ArgumentPath(O.File);
+  } else {
     // No host: HostWindow stays null, and the query sent to no window reaches nobody and answers
     // nothing, so the plug-in's own rules apply as without a "PlugInsFolder" setting, with this
     // program's executable in the editor's place.
     plugin::HostWindow = nullptr;
-    Label = plugin::GetSettingsFileName();
-    SystemName = platform::SystemPathOf(Label);
+    Label = Path = plugin::GetSettingsFileName();
     Say(check::Say(Text::NoFileGiven, Lang, {Label}) + u"\n");
   }
-  const auto Bytes = platform::ReadWholeFile(SystemName);
-  if (!Bytes) {
-    const std::error_code Error = Bytes.Error();
-    std::u16string Reason = platform::SystemReason(Error);
-    if (Reason.empty()) {
-      const std::string Code = "error " + std::to_string(Error.value());
-      Reason.assign(Code.begin(), Code.end());
-    }
-    Say(check::Say(Text::CannotRead, Lang, {Visible(Label), Reason}) + u"\n");
+  const auto Bytes = ReadSettings(Path);
+  if (const auto* Error = std::get_if<std::error_code>(&Bytes)) {
+    Say(check::Say(Text::CannotRead, Lang, {Visible(Label), CannotReadReason(*Error, Lang)}) +
+        u"\n");
     return 2;
   }
-  const Report R = CheckSettings(*Bytes, platform::WindowsFolderOf(SystemName),
+  const Report R = CheckSettings(std::get<std::string>(Bytes), platform::WindowsFolderOf(Path),
                                  plugin::LookupClock::now() + plugin::LookupDeadline);
-  platform::WriteStandard(O.Json ? FormatJson(R, Label, Lang) : FormatText(R, Label, Lang));
+  Say(O.Json ? FormatJson(R, Label, Lang) : FormatText(R, Label, Lang), /*ToErrors=*/false);
   return ExitStatus(R);
 }
 
@@ -124,17 +155,16 @@ int main(int argc, char** argv) {
   int Status = 2;
   Language Lang = Language::English;
   try {
-    platform::PrepareConsoleProgram();
+    platform::PrepareConsolePaths();
     const Options O = ReadOptions(platform::ProgramArguments(argc, argv));
     Lang = O.Lang;
     Status = Run(O);
   } catch (const std::exception& Error) {
-    platform::WriteStandard(std::string("marigold-check: error: ") + Error.what() + "\n",
-                            /*ToErrors=*/true);
+    Say(u"marigold-check: error: " + FromUtf8(Error.what()) + u"\n");
   }
   if (OwnWindow) {
     try {
-      platform::WaitForKey(ToUtf8(u"\n" + check::Say(Text::PressAKey, Lang)));
+      platform::WaitForKey(u"\n" + check::Say(Text::PressAKey, Lang));
     } catch (const std::exception&) {
       // The report is out; only the pause is lost.
     }

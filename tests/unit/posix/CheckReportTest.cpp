@@ -340,7 +340,7 @@ TEST_F(FavouritesTest, CheckNotesATargetThatDoesNotAnswerInTime) {
 
 TEST_F(FavouritesTest, CheckTextAndJsonForms) {
   const Report R = CheckSettings("A\n\t\t\tX\nnotes.txt", u"", LookupClock::now() + LookupDeadline);
-  EXPECT_EQ(FormatText(R, u"s.txt", Language::English),
+  EXPECT_EQ(ToUtf8(FormatText(R, u"s.txt", Language::English)),
             "The menu (the favourites; the fixed entries 登録, 設定編集 and キャンセル follow "
             "them):\n"
             "  notes.txt #3 disabled\n"
@@ -355,13 +355,13 @@ TEST_F(FavouritesTest, CheckTextAndJsonForms) {
             "path from a drive (C:\\...) or a share (\\\\server\\share\\...) opens; write the "
             "whole path from the drive\n"
             "3 warnings, 1 note\n");
-  const std::string Japanese = FormatText(R, u"s.txt", Language::Japanese);
+  const std::string Japanese = ToUtf8(FormatText(R, u"s.txt", Language::Japanese));
   EXPECT_THAT(Japanese, ::testing::HasSubstr("  notes.txt #3 無効\n(#N: N 行目"));
   EXPECT_THAT(Japanese, ::testing::HasSubstr(
                             "s.txt:1: warning: 2 行目が原因で、サブメニュー「A」はメニューに表示"
                             "されません\n"));
   EXPECT_THAT(Japanese, ::testing::EndsWith("警告 3 件、注記 1 件\n"));
-  const std::string Json = FormatJson(R, u"s.txt", Language::English);
+  const std::string Json = ToUtf8(FormatJson(R, u"s.txt", Language::English));
   EXPECT_THAT(Json, ::testing::StartsWith(
                         "{\"file\":\"s.txt\",\"encoding\":\"ANSI\",\"tree\":[{\"caption\":"
                         "\"notes.txt\",\"id\":3,\"line\":3,\"state\":\"disabled\"}],"
@@ -372,10 +372,10 @@ TEST_F(FavouritesTest, CheckTextAndJsonForms) {
 }
 
 TEST_F(FavouritesTest, CheckShowsCaptionsAsTheMenuDrawsThem) {
-  const std::string Text =
+  const std::string Text = ToUtf8(
       FormatText(CheckSettings("C:\\Work\\R&D.txt\n&Memo\tC:\\Work\\notes.txt\nA&&B\tC:\\Work", u"",
                                LookupClock::now() + LookupDeadline),
-                 u"s.txt", Language::English);
+                 u"s.txt", Language::English));
   EXPECT_THAT(
       Text, ::testing::HasSubstr("  R&D.txt #1 grayed\n  M\u0332emo #2 grayed\n  A&B #3 grayed\n"));
 }
@@ -384,9 +384,10 @@ TEST_F(FavouritesTest, CheckShowsCaptionsAsTheMenuDrawsThem) {
 // and the report names it.
 TEST_F(FavouritesTest, CheckNamesTheLocaleCodePageItRead) {
   platform::standin::SetCodePages(65001, 932);
-  const std::string Text = FormatText(CheckSettings("\x83\x81\x83\x82\tC:\\Work\\notes.txt", u"",
-                                                    LookupClock::now() + LookupDeadline),
-                                      u"s.txt", Language::English);
+  const std::string Text =
+      ToUtf8(FormatText(CheckSettings("\x83\x81\x83\x82\tC:\\Work\\notes.txt", u"",
+                                      LookupClock::now() + LookupDeadline),
+                        u"s.txt", Language::English));
   EXPECT_THAT(Text, ::testing::HasSubstr("  メモ #1 grayed\n"));
   EXPECT_THAT(Text, ::testing::HasSubstr("s.txt: note: the plug-in reads this file as CP932\n"));
 }
@@ -412,5 +413,5 @@ TEST(JsonString, EscapesWhatJsonRequires) {
       {u"/\x7f", "\"/\x7f\""},
   };
   for (const auto& [Text, Json] : Cases)
-    EXPECT_EQ(JsonString(Text), Json) << ToUtf8(Text);
+    EXPECT_EQ(ToUtf8(JsonString(Text)), Json) << ToUtf8(Text);
 }
