@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <string>
 #include <system_error>
 
 namespace marigold::platform {
 
 // Full path of the running process's main executable (GetModuleFileNameW(NULL)), at most 261
-// units; empty when the platform cannot tell.
-std::u16string HostExecutablePath();
+// units; the system's error when the platform cannot tell.
+[[nodiscard]] Result<std::u16string> HostExecutablePath();
 
 // CreateProcessW with no application name, this command line, inherited handles, no
 // environment or directory of its own, STARTUPINFOW zeroed but for its size; closes the returned

@@ -2,13 +2,16 @@
 
 #include "platform/Process.h"
 
+#include <utility>
+
 namespace marigold::plugin {
 
 int32_t StoredEventValue = 0;
 platform::WindowHandle HostWindow = nullptr;
 
 std::u16string GetEditorPath() {
-  return platform::HostExecutablePath();
+  auto Path = platform::HostExecutablePath();
+  return Path ? std::move(*Path) : std::u16string(); // the editor's path cannot be told: none
 }
 
 } // namespace marigold::plugin

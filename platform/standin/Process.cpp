@@ -4,7 +4,10 @@
 
 namespace marigold::platform {
 
-std::u16string HostExecutablePath() {
+// An empty scripted path stands for a call that fails.
+Result<std::u16string> HostExecutablePath() {
+  if (standin::Script().ExecutablePath.empty())
+    return WindowsErrorCode(WindowsError::InsufficientBuffer);
   return standin::Script().ExecutablePath;
 }
 

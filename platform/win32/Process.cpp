@@ -6,12 +6,14 @@
 #include <windows.h>
 
 namespace marigold::platform {
-std::u16string HostExecutablePath() {
+Result<std::u16string> HostExecutablePath() {
   wchar_t Buffer[MAX_PATH + 2] = {};
   // A name that does not fit comes back cut to the buffer's size, not always terminated.
   const DWORD Length = GetModuleFileNameW(nullptr, Buffer, MAX_PATH + 2);
-  if (Length == 0 || Length >= MAX_PATH + 2)
-    return {};
+  if (Length == 0)
+    return LastError();
+  if (Length >= MAX_PATH + 2)
+    return WindowsErrorCode(ERROR_INSUFFICIENT_BUFFER);
   return std::u16string(marigold::AsUtf16(Buffer), Length);
 }
 
