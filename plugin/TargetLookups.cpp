@@ -388,6 +388,10 @@ TargetState TLookupService::Answer(TLookup& Lookup, LookupClock::time_point Dead
       const int32_t More = Startable(Now, std::max(FThreads, 1));
       for (int32_t I = 0; I < More && StartThread(); ++I)
         FLastStart = Now;
+    } else if (FIdle > 0 && Startable(Now, 1) > 0) {
+      // A folder that has come to count as stalled freed room on its root: no answer or new
+      // look-up tells the idle threads so.
+      FWorkArrived.NotifyAll();
     }
     FAnswered.WaitUntil(Guard, std::min(Deadline, Now + LookupThreadStep));
   }

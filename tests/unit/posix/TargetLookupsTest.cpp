@@ -254,6 +254,16 @@ TEST_F(LookupTest, AStalledFolderKeepsTheOtherFoldersOfItsDriveUntilSeveralStall
       MakeFile(Paths.back());
     Expected.push_back(I % 2 == 0 ? State::File : State::Missing);
   }
+  {
+    // C:\Slow holds every look-up C: may run, and is not stalled yet when the next command opens.
+    TTargetLookups Holding(LookupClock::now() + LookupDeadline / 2);
+    for (int I = 0; I < MaxRootLookups; ++I)
+      (void)Holding.Ask(Paths[I]);
+    EXPECT_EQ(Holding.Answer(0), State::Unanswered);
+  }
+  ASSERT_EQ(MostBlocked(), MaxRootLookups);
+  // Once it is, the rest of the drive starts, though no answer comes to wake the threads.
+  EXPECT_THAT(LookUp({Paths[11], Paths[14]}), ::testing::ElementsAre(State::Missing, State::File));
   for (int Command = 0; Command < 4; ++Command)
     ASSERT_EQ(LookUp(Paths), Expected) << "command " << Command;
   EXPECT_EQ(MostBlocked(), MaxRootLookups);
