@@ -41,10 +41,8 @@ bool FitsPathField(std::u16string_view Path) {
   throw SaveError(Path, Error);
 }
 
-// Index where the file name starts: behind the last separator or a drive's colon.
 size_t NameStart(std::u16string_view Path) {
-  size_t Separator = Path.find_last_of(u"\\/:");
-  return Separator == std::u16string_view::npos ? 0 : Separator + 1;
+  return FileNameStart(Path);
 }
 
 uint32_t NextToken() {

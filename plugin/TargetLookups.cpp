@@ -25,8 +25,8 @@ std::u16string_view RootOf(std::u16string_view Key) {
 
 // The folder Key lies in, the unit that stalls; Root itself for a path right in it.
 std::u16string_view FolderOf(std::u16string_view Key, std::u16string_view Root) {
-  const size_t Slash = Key.rfind(u'\\');
-  return Slash == Key.npos || Slash <= Root.size() ? Root : Key.substr(0, Slash);
+  const size_t Name = FileNameStart(Key);
+  return Name <= Root.size() + 1 ? Root : Key.substr(0, Name - 1);
 }
 
 struct TRoot;
