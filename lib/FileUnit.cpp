@@ -41,8 +41,11 @@ bool FitsPathField(std::u16string_view Path) {
   throw SaveError(Path, Error);
 }
 
+// Index where the file name starts; Path.size() when Path names no file a save writes: nothing
+// behind its last separator, or a "/" there, which the system would take for one.
 size_t NameStart(std::u16string_view Path) {
-  return FileNameStart(Path);
+  const size_t Start = FileNameStart(Path);
+  return Path.find(u'/', Start) == std::u16string_view::npos ? Start : Path.size();
 }
 
 uint32_t NextToken() {
