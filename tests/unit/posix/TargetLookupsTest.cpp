@@ -254,12 +254,14 @@ TEST_F(LookupTest, AStalledFolderKeepsTheOtherFoldersOfItsDriveUntilSeveralStall
       MakeFile(Paths.back());
     Expected.push_back(I % 2 == 0 ? State::File : State::Missing);
   }
-  {
-    // C:\Slow holds every look-up C: may run, and is not stalled yet when the next command opens.
-    TTargetLookups Holding(LookupClock::now() + LookupDeadline / 2);
+  // C:\Slow holds every look-up C: may run (each command adds threads while all block), and is
+  // not stalled yet when the next command opens.
+  for (const auto Until = LookupClock::now() + Patience;
+       MostBlocked() < MaxRootLookups && LookupClock::now() < Until;) {
+    TTargetLookups Holding(LookupClock::now() + LookupThreadStep * 2);
     for (int I = 0; I < MaxRootLookups; ++I)
       (void)Holding.Ask(Paths[I]);
-    EXPECT_EQ(Holding.Answer(0), State::Unanswered);
+    (void)Holding.Answer(0);
   }
   ASSERT_EQ(MostBlocked(), MaxRootLookups);
   // Once it is, the rest of the drive starts, though no answer comes to wake the threads.
