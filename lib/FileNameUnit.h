@@ -95,14 +95,15 @@ using EnvironmentLookup = std::function<std::u16string(std::u16string_view Name)
 [[nodiscard]] std::u16string ResolveRelativePath(std::u16string_view Base,
                                                  std::u16string_view Relative);
 
-// Where the file-name part of S begins: behind its last "\" or its drive's ":" ('C:x' names x in
+// Where the file-name part of S begins: behind its last "\" or ":" (a drive's: 'C:x' names x in
 // the drive's current folder); 0 when it has neither. A "/" belongs to the name.
 [[nodiscard]] size_t FileNameStart(std::u16string_view S);
 
 // S in front of its file-name part. ExtractFilePath(u"C:\\Ed\\Ed.exe") == u"C:\\Ed\\"
 [[nodiscard]] std::u16string ExtractFilePath(std::u16string_view S);
 
-// The file-name part of S: all of S without "\" or ":", empty when S ends in one.
+// The file-name part of S: what follows its last "\" or ":"; all of S without either, empty
+// when S ends in one.
 // ExtractFileName(u"C:\\Work\\") == u"", ExtractFileName(u"Tools: misc") == u" misc"
 [[nodiscard]] std::u16string ExtractFileName(std::u16string_view S);
 
