@@ -299,10 +299,12 @@ void TLookupService::Work() {
     Lookup->Running = true;
     Lookup->Started = Now;
     Lookup->Root->Running.push_back(Lookup);
-    Guard.Unlock();
-    const TargetState State = StateOf(Lookup->Path);
-    Now = LookupClock::now();
-    Guard.Lock();
+    TargetState State = TargetState::Unanswered;
+    {
+      const platform::LockReleased Out(Guard);
+      State = StateOf(Lookup->Path);
+      Now = LookupClock::now();
+    }
     --FBusy;
     Finish(Lookup, State, Now);
   }
