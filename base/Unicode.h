@@ -8,6 +8,11 @@
 
 namespace marigold {
 
+// U+FFFD, put where a decoder meets what is no character.
+inline constexpr char16_t ReplacementCharacter = u'\uFFFD';
+// The bytes of one UTF-16 unit, in memory and in a UTF-16 file.
+inline constexpr size_t Utf16UnitBytes = sizeof(char16_t);
+
 // Appends Code (at most U+10FFFF, no surrogate) as UTF-8.
 inline void AppendUtf8(std::string& Out, char32_t Code) {
   if (Code < 0x80) {
@@ -73,7 +78,7 @@ inline std::string ToUtf8(std::u16string_view Text) {
   Out.reserve(Text.size());
   for (size_t I = 0; I < Text.size();) {
     const TCodePoint Next = CodePointAt(Text, I);
-    AppendUtf8(Out, IsSurrogate(Next.Code) ? U'\uFFFD' : Next.Code);
+    AppendUtf8(Out, IsSurrogate(Next.Code) ? char32_t{ReplacementCharacter} : Next.Code);
     I += Next.Length;
   }
   return Out;

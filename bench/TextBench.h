@@ -48,7 +48,7 @@ inline std::u16string JapaneseText(std::size_t Bytes, bool LineBreaks, unsigned 
     for (std::size_t N = 1 + Below(MaxLength); N > 0; --N)
       Out += From[Below(From.size())];
   };
-  const std::size_t Units = Bytes / sizeof(char16_t);
+  const std::size_t Units = Bytes / Utf16UnitBytes;
   std::u16string Text;
   Text.reserve(Units + 16);
   while (Text.size() < Units) {

@@ -83,7 +83,7 @@ void TextOurs(benchmark::State& State) {
     if (Back.size() != Text.size())
       std::abort();
   }
-  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Text.size() * 2));
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Text.size() * Utf16UnitBytes));
 }
 
 void TextReference(benchmark::State& State) {
@@ -101,7 +101,7 @@ void TextReference(benchmark::State& State) {
     if (Back.size() != Text.size())
       std::abort();
   }
-  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Text.size() * 2));
+  State.SetBytesProcessed(int64_t(State.iterations()) * int64_t(Text.size() * Utf16UnitBytes));
 }
 
 void SplitterOurs(benchmark::State& State) {

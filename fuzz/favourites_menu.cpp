@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Lines.SetText(DecodeText(Bytes, DetectTextEncoding(Bytes)));
   standin::ResetMenus();
   {
-    const TFavouritesMenu Menu = BuildFavouritesMenu(Lines);
+    TTargetLookups Lookups(LookupClock::now() + LookupDeadline);
+    const TFavouritesMenu Menu = BuildFavouritesMenu(Lines, Lookups);
     std::multiset<uintptr_t> Ids;
     CollectIds(Menu.Root(), Ids);
     for (const uintptr_t Id : Ids) {

@@ -200,15 +200,17 @@ std::u16string ResolveRelativePath(std::u16string_view Base, std::u16string_view
   return IsAbsolutePath(Result) ? Result : std::u16string();
 }
 
+size_t FileNameStart(std::u16string_view S) {
+  const size_t Cut = S.find_last_of(u"\\:");
+  return Cut == std::u16string_view::npos ? 0 : Cut + 1;
+}
+
 std::u16string ExtractFilePath(std::u16string_view S) {
-  const size_t Slash = S.rfind(u'\\');
-  return Slash == std::u16string_view::npos ? std::u16string()
-                                            : std::u16string(S.substr(0, Slash + 1));
+  return std::u16string(S.substr(0, FileNameStart(S)));
 }
 
 std::u16string ExtractFileName(std::u16string_view S) {
-  const size_t Slash = S.rfind(u'\\');
-  return std::u16string(Slash == std::u16string_view::npos ? S : S.substr(Slash + 1));
+  return std::u16string(S.substr(FileNameStart(S)));
 }
 
 std::u16string ExtractFileExt(std::u16string_view S) {

@@ -95,11 +95,16 @@ using EnvironmentLookup = std::function<std::u16string(std::u16string_view Name)
 [[nodiscard]] std::u16string ResolveRelativePath(std::u16string_view Base,
                                                  std::u16string_view Relative);
 
-// S up to and including its last "\"; empty when it has none.
-// ExtractFilePath(u"C:\\Ed\\Ed.exe") == u"C:\\Ed\\"
+// Where the file-name part of S begins: behind its last "\" or ":" (a drive's: 'C:x' names x in
+// the drive's current folder); 0 when it has neither. A "/" belongs to the name.
+[[nodiscard]] size_t FileNameStart(std::u16string_view S);
+
+// S in front of its file-name part. ExtractFilePath(u"C:\\Ed\\Ed.exe") == u"C:\\Ed\\"
 [[nodiscard]] std::u16string ExtractFilePath(std::u16string_view S);
 
-// S behind its last "\"; all of S when it has none.
+// The file-name part of S: what follows its last "\" or ":"; all of S without either, empty
+// when S ends in one.
+// ExtractFileName(u"C:\\Work\\") == u"", ExtractFileName(u"Tools: misc") == u" misc"
 [[nodiscard]] std::u16string ExtractFileName(std::u16string_view S);
 
 // The file-name part's text from its last "." on, dot included; empty without a dot.

@@ -42,10 +42,11 @@ bool FitsPathField(std::u16string_view Path) {
   throw SaveError(Path, Error);
 }
 
-// Index where the file name starts: behind the last separator or a drive's colon.
+// Index where the file name starts; Path.size() when Path names no file a save writes: nothing
+// behind its last separator, or a "/" there, which the system would take for one.
 size_t NameStart(std::u16string_view Path) {
-  size_t Separator = Path.find_last_of(u"\\/:");
-  return Separator == std::u16string_view::npos ? 0 : Separator + 1;
+  const size_t Start = FileNameStart(Path);
+  return Path.find(u'/', Start) == std::u16string_view::npos ? Start : Path.size();
 }
 
 uint32_t NextToken() {

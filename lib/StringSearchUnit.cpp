@@ -25,7 +25,7 @@ template <class Fold>
 bool EqualUnits(const char16_t* A, const char16_t* B, std::size_t Count) noexcept {
   if constexpr (std::is_same_v<Fold, NoFold>)
     if (Count > 8)
-      return std::memcmp(A, B, Count * sizeof(char16_t)) == 0;
+      return std::memcmp(A, B, Count * Utf16UnitBytes) == 0;
   for (std::size_t K = 0; K < Count; ++K)
     if (Fold::Apply(A[K]) != Fold::Apply(B[K]))
       return false;
@@ -212,7 +212,7 @@ std::size_t ScanReplacing(std::u16string_view S, const PatternSet& SearchList,
     // Units that cannot begin a search string are copied as one run.
     const std::size_t Run = SkipUnstartable(SearchList, Text, R, Length);
     if (Run > R) {
-      std::memmove(W, Text + R, (Run - R) * sizeof(char16_t));
+      std::memmove(W, Text + R, (Run - R) * Utf16UnitBytes);
       W += Run - R;
       R = Run;
       if (R == Length)
@@ -227,7 +227,7 @@ std::size_t ScanReplacing(std::u16string_view S, const PatternSet& SearchList,
       *W++ = C;
     R += SearchList[static_cast<std::size_t>(K)].size();
     if (!ReplaceAll) {
-      std::memmove(W, Text + R, (Length - R) * sizeof(char16_t));
+      std::memmove(W, Text + R, (Length - R) * Utf16UnitBytes);
       W += Length - R;
       break;
     }

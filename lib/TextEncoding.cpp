@@ -16,7 +16,6 @@ namespace {
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view Utf16LeMark = "\xFF\xFE";
 constexpr std::string_view Utf16BeMark = "\xFE\xFF";
-constexpr char16_t Replacement = u'\uFFFD';
 
 uint8_t Byte(std::string_view Data, size_t I) {
   return static_cast<uint8_t>(Data[I]);
@@ -70,7 +69,7 @@ std::u16string DecodeUtf8(std::string_view Data) {
   for (size_t I = 0; I < Data.size();) {
     const TCodePoint D = NextUtf8(Data, I);
     if (D.Length == 0) {
-      Out += Replacement;
+      Out += ReplacementCharacter;
       ++I;
     } else {
       AppendUtf16(Out, D.Code);
@@ -105,17 +104,17 @@ char16_t UnitAt(std::string_view Data, size_t I, bool BigEndian) {
 
 std::u16string DecodeUtf16(std::string_view Data, bool BigEndian) {
   std::u16string Out;
-  Out.reserve(Data.size() / 2 + 1);
-  for (size_t I = 0; I + 1 < Data.size(); I += 2)
+  Out.reserve(Data.size() / Utf16UnitBytes + 1);
+  for (size_t I = 0; I + 1 < Data.size(); I += Utf16UnitBytes)
     Out += UnitAt(Data, I, BigEndian);
-  if (Data.size() % 2 != 0)
-    Out += Replacement; // half a unit at the end
+  if (Data.size() % Utf16UnitBytes != 0)
+    Out += ReplacementCharacter; // half a unit at the end
   return Out;
 }
 
 std::string EncodeUtf16(std::u16string_view Text, bool BigEndian) {
   std::string Out;
-  Out.reserve(Text.size() * 2);
+  Out.reserve(Text.size() * Utf16UnitBytes);
   for (const char16_t Unit : Text) {
     const char High = static_cast<char>(Unit >> 8), Low = static_cast<char>(Unit & 0xFF);
     Out += BigEndian ? High : Low;
@@ -195,7 +194,7 @@ std::u16string DecodeText(std::string_view Data, TextEncoding Encoding) {
 }
 
 std::string_view TrimBlankUnits(std::string_view Body, TextEncoding Encoding, bool Front) {
-  const size_t Unit = IsUtf16(Encoding) ? 2 : 1;
+  const size_t Unit = IsUtf16(Encoding) ? Utf16UnitBytes : 1;
   if (!Front)
     Body.remove_suffix(Body.size() % Unit);
   while (Body.size() >= Unit) {

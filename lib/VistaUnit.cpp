@@ -49,12 +49,14 @@ bool OnDriveOfAny(std::u16string_view Path, const std::vector<std::u16string>& F
 // Path's folder in its long form as far as it exists, the rest as given: a folder not yet
 // created below an 8.3 name still compares.
 std::u16string LongFolderForm(std::u16string_view Path) {
-  size_t End = Path.rfind(u'\\');
-  while (End != std::u16string_view::npos && End > 0 && Path[End - 1] != u':') {
+  // Each folder from the innermost out, down to the one in the drive's root.
+  for (size_t Name = FileNameStart(Path);
+       Name >= 2 && Path[Name - 1] == u'\\' && Path[Name - 2] != u':';
+       Name = FileNameStart(Path.substr(0, Name - 1))) {
+    const size_t End = Name - 1;
     const auto Long = platform::LongPathName(Path.substr(0, End));
     if (Long && !Long->empty())
       return *Long + std::u16string(Path.substr(End));
-    End = Path.rfind(u'\\', End - 1);
   }
   return std::u16string(Path);
 }

@@ -37,31 +37,30 @@ private:
   std::unique_ptr<State> FState;
 };
 
-// Holds a ThreadLock while it lives; Unlock and Lock let go of it for a while (around a call that
-// may block). FHeld is whether it holds the lock now, so that a guard left between Unlock and Lock
-// by an exception lets go of nothing it does not hold, as std::unique_lock's own flag does.
+// Holds a ThreadLock while it lives.
 class LockHeld {
 public:
   explicit LockHeld(ThreadLock& Lock) noexcept : FLock(Lock) { FLock.Lock(); }
   LockHeld(const LockHeld&) = delete;
   LockHeld& operator=(const LockHeld&) = delete;
-  ~LockHeld() {
-    if (FHeld)
-      FLock.Unlock();
-  }
-  void Unlock() noexcept {
-    FLock.Unlock();
-    FHeld = false;
-  }
-  void Lock() noexcept {
-    FLock.Lock();
-    FHeld = true;
-  }
+  ~LockHeld() { FLock.Unlock(); }
   [[nodiscard]] ThreadLock& Owner() const noexcept { return FLock; }
 
 private:
   ThreadLock& FLock;
-  bool FHeld = true;
+};
+
+// Lets go of a held lock while it lives (around a call that may block) and takes it again when
+// it goes, also when an exception passes.
+class LockReleased {
+public:
+  explicit LockReleased(LockHeld& Held) noexcept : FLock(Held.Owner()) { FLock.Unlock(); }
+  LockReleased(const LockReleased&) = delete;
+  LockReleased& operator=(const LockReleased&) = delete;
+  ~LockReleased() { FLock.Lock(); }
+
+private:
+  ThreadLock& FLock;
 };
 
 // Threads that wait for a change made under a ThreadLock (a condition variable). A wait may end

@@ -252,7 +252,7 @@ void OpenFavourite(const TCommonStringRecordList& Lines, int32_t Index) {
 void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
                         std::u16string_view Selected, RegisterForm Form) {
   const std::u16string S1 = CleanSelection(Selected);
-  const std::u16string Name = FileNamePart(FileName);
+  const std::u16string Name = ExtractFileName(FileName);
   std::u16string Line;
   switch (Form) {
   case RegisterForm::FileOnly:

@@ -1,5 +1,6 @@
 #include "plugin/FavouritesFinder.h"
 
+#include "lib/FileNameUnit.h"
 #include "plugin/FavouritesMenu.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ void Collect(MenuHandle Menu, const std::u16string& Path, bool Enabled,
     const auto Id = static_cast<int64_t>(Item.Id);
     std::u16string FileName;
     if (Id <= Lines.Count()) // a favourite: its line's target
-      FileName = FileNamePart(
+      FileName = ExtractFileName(
           ParseFavouriteLine(TrimBlanksAndControls(Lines.GetItem(static_cast<int32_t>(Id - 1))))
               .ExpandedPath);
     Entries.push_back({Id, Path + Item.Caption, ItemEnabled});

@@ -37,11 +37,6 @@ std::u16string TrimBlanksAndControls(std::u16string_view S) {
   return std::u16string(S.substr(First, Last - First));
 }
 
-std::u16string FileNamePart(std::u16string_view S) {
-  const size_t Cut = S.find_last_of(u"\\:");
-  return std::u16string(Cut == std::u16string_view::npos ? S : S.substr(Cut + 1));
-}
-
 std::u16string LiteralMenuText(std::u16string_view S) {
   std::u16string Text;
   Text.reserve(S.size());
@@ -90,8 +85,8 @@ TFavouriteEntry FavouriteEntry(std::u16string_view TrimmedText) {
   const bool IsAbsolute = IsValidDrivePath(Path) || IsValidUNCPath(Path);
   Entry.Kind = IsAbsolute ? FavouriteKind::Unanswered : FavouriteKind::NotAbsolute;
   // A written caption keeps "&" as its access key; a name's "&" is part of the name.
-  Entry.Caption =
-      Line.FieldCount == 2 ? Line.Label : LiteralMenuText(IsAbsolute ? FileNamePart(Path) : Path);
+  Entry.Caption = Line.FieldCount == 2 ? Line.Label
+                                       : LiteralMenuText(IsAbsolute ? ExtractFileName(Path) : Path);
   Entry.Flags = IsAbsolute ? platform::MenuString : platform::MenuDisabled;
   return Entry;
 }
@@ -158,7 +153,7 @@ void TFavouritesMenuBuilder::AttachSubmenu(int32_t Level, std::u16string_view He
     return;
   // Once attached, the parent owns the child; a refused attach leaves it ours to release.
   if (!platform::AppendSubmenu(FLevelMenus[static_cast<size_t>(Level)].get(), platform::MenuString,
-                               Child.get(), FileNamePart(HeaderText)))
+                               Child.get(), ExtractFileName(HeaderText)))
     (void)Child.release();
 }
 

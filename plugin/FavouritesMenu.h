@@ -30,10 +30,6 @@ namespace marigold::plugin {
 // control characters); inner characters stay. A line's trimmed text is what it means.
 [[nodiscard]] std::u16string TrimBlanksAndControls(std::u16string_view S);
 
-// The text behind the last "\" or ":"; all of S without either, empty when S ends in one.
-// FileNamePart(u"C:\\Work\\") == u"", FileNamePart(u"Tools: misc") == u" misc"
-[[nodiscard]] std::u16string FileNamePart(std::u16string_view S);
-
 // S as menu text that shows it as it is: every "&" doubled, so none marks an access key.
 // LiteralMenuText(u"R&D.txt") == u"R&&D.txt"
 [[nodiscard]] std::u16string LiteralMenuText(std::u16string_view S);
@@ -212,9 +208,5 @@ void WalkFavourites(const TCommonStringRecordList& Lines, Steps& S) {
 // entry is appended; what has not answered by the deadline of Lookups is enabled.
 [[nodiscard]] TFavouritesMenu BuildFavouritesMenu(const TCommonStringRecordList& Lines,
                                                   TTargetLookups& Lookups);
-[[nodiscard]] inline TFavouritesMenu BuildFavouritesMenu(const TCommonStringRecordList& Lines) {
-  TTargetLookups Lookups(LookupClock::now() + LookupDeadline);
-  return BuildFavouritesMenu(Lines, Lookups);
-}
 
 } // namespace marigold::plugin

@@ -1,6 +1,7 @@
 #include "plugin/PluginFrame.h"
 
 #include "base/Errors.h"
+#include "base/Unicode.h"
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "plugin/PluginLibrary.h"
@@ -20,7 +21,7 @@ std::u16string Widen(std::string_view Ascii) {
   std::u16string Result(Ascii.size(), u'\0');
   std::transform(Ascii.begin(), Ascii.end(), Result.begin(), [](char C) {
     const auto Byte = static_cast<unsigned char>(C);
-    return Byte < 0x80 ? static_cast<char16_t>(Byte) : u'\uFFFD';
+    return Byte < 0x80 ? static_cast<char16_t>(Byte) : ReplacementCharacter;
   });
   return Result;
 }

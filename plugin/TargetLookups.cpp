@@ -25,8 +25,8 @@ std::u16string_view RootOf(std::u16string_view Key) {
 
 // The folder Key lies in, the unit that stalls; Root itself for a path right in it.
 std::u16string_view FolderOf(std::u16string_view Key, std::u16string_view Root) {
-  const size_t Slash = Key.rfind(u'\\');
-  return Slash == Key.npos || Slash <= Root.size() ? Root : Key.substr(0, Slash);
+  const size_t Name = FileNameStart(Key);
+  return Name <= Root.size() + 1 ? Root : Key.substr(0, Name - 1);
 }
 
 struct TRoot;
@@ -299,10 +299,12 @@ void TLookupService::Work() {
     Lookup->Running = true;
     Lookup->Started = Now;
     Lookup->Root->Running.push_back(Lookup);
-    Guard.Unlock();
-    const TargetState State = StateOf(Lookup->Path);
-    Now = LookupClock::now();
-    Guard.Lock();
+    TargetState State = TargetState::Unanswered;
+    {
+      const platform::LockReleased Out(Guard);
+      State = StateOf(Lookup->Path);
+      Now = LookupClock::now();
+    }
     --FBusy;
     Finish(Lookup, State, Now);
   }
@@ -388,6 +390,10 @@ TargetState TLookupService::Answer(TLookup& Lookup, LookupClock::time_point Dead
       const int32_t More = Startable(Now, std::max(FThreads, 1));
       for (int32_t I = 0; I < More && StartThread(); ++I)
         FLastStart = Now;
+    } else if (FIdle > 0 && Startable(Now, 1) > 0) {
+      // A folder that has come to count as stalled freed room on its root: no answer or new
+      // look-up tells the idle threads so.
+      FWorkArrived.NotifyAll();
     }
     FAnswered.WaitUntil(Guard, std::min(Deadline, Now + LookupThreadStep));
   }

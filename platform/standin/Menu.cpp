@@ -79,9 +79,6 @@ void SetMenuCreationLimit(int Count) {
 int LiveMenuCount() {
   return static_cast<int>(TheMenus().Live.size());
 }
-int CreatedMenuCount() {
-  return TheMenus().Created;
-}
 int MenuFaultCount() {
   return TheMenus().Faults;
 }

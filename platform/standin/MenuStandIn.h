@@ -38,8 +38,6 @@ void SetMenuCreationLimit(int Count);
 
 // Popups created and not yet destroyed (directly or with a parent).
 int LiveMenuCount();
-// Popups created since the last reset.
-int CreatedMenuCount();
 // Misuses seen: destroying or appending to a menu that is not alive, attaching a menu twice or
 // to itself. A correct program leaves this at 0.
 int MenuFaultCount();

@@ -4,6 +4,8 @@
 
 #include "StandInEditor.h"
 
+#include "MarigoldVersion.h"
+
 using namespace host;
 
 namespace {
@@ -51,7 +53,7 @@ MARIGOLD_HOST_SCENARIO("demo-1-frame", DemoFrame) {
   Check(std::string(Buffer) == "Marigold", "name");
   Length = Plug.PlugInProc(W, 2308, sizeof(Buffer), reinterpret_cast<LPARAM>(Buffer));
   Print("  version  PlugInProc(2308)  " + Quoted(Buffer) + ", answer " + std::to_string(Length));
-  Check(std::string(Buffer) == "Version 3.1.4", "version");
+  Check(std::string(Buffer) == "Version " MARIGOLD_VERSION_TEXT, "version");
   Print("  PlugInProc(2310) answers " + std::to_string(Plug.PlugInProc(W, 2310, 0, 0)) +
         "; an unknown code (2309) answers " + std::to_string(Plug.PlugInProc(W, 2309, 0, 0)));
 

@@ -235,7 +235,8 @@ void Latency(Context& Ctx) {
       // The same lines through the menu builder of this program's own copy of the code.
       const LARGE_INTEGER BuildStart = Now();
       if (!*R.Stalled) {
-        const TFavouritesMenu Menu = BuildFavouritesMenu(Lines);
+        TTargetLookups Lookups(LookupClock::now() + LookupDeadline);
+        const TFavouritesMenu Menu = BuildFavouritesMenu(Lines, Lookups);
       }
       Build.push_back(Milliseconds(BuildStart, Now()));
     }

@@ -3,6 +3,7 @@
 // line, and the settings file's bytes before and after.
 
 #include "FavouritesSupport.h"
+#include "base/Unicode.h"
 
 using namespace host;
 
@@ -207,7 +208,8 @@ MARIGOLD_HOST_SCENARIO("favourites-encodings", FavouritesEncodings) {
   WriteBytes(Korean, "x");
   const std::wstring Text = L"メモ\tC:\\Work\\メモ.txt\r\n" + Korean + L"\r\n";
   const std::wstring_view Wide = Text;
-  const std::string Utf16(reinterpret_cast<const char*>(Wide.data()), Wide.size() * 2);
+  const std::string Utf16(reinterpret_cast<const char*>(Wide.data()),
+                          Wide.size() * marigold::Utf16UnitBytes);
   const struct {
     const char* Name;
     std::string Bytes;

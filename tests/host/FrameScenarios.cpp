@@ -3,6 +3,8 @@
 
 #include "StandInEditor.h"
 
+#include "MarigoldVersion.h"
+
 #include "plugin/plugin.h"
 
 #include <array>
@@ -113,8 +115,10 @@ void CheckResources(HMODULE Module, const std::wstring& Path, const std::string&
   UINT Length = 0;
   if (VerQueryValueW(Block.data(), L"\\", reinterpret_cast<void**>(&Fixed), &Length) && Fixed) {
     CheckEqual(Fixed->dwSignature, DWORD{0xFEEF04BD}, Which + ": fixed info signature");
-    CheckEqual(Fixed->dwFileVersionMS, DWORD{0x00030001}, Which + ": file version 3.1");
-    CheckEqual(Fixed->dwFileVersionLS, DWORD{0x00040000}, Which + ": file version .4.0");
+    CheckEqual(Fixed->dwFileVersionMS, DWORD{MARIGOLD_VERSION_MAJOR << 16 | MARIGOLD_VERSION_MINOR},
+               Which + ": file version major and minor");
+    CheckEqual(Fixed->dwFileVersionLS, DWORD{MARIGOLD_VERSION_PATCH << 16 | MARIGOLD_VERSION_BUILD},
+               Which + ": file version patch and build");
     CheckEqual(Fixed->dwProductVersionMS, DWORD{0}, Which + ": product version 0.0");
     CheckEqual(Fixed->dwProductVersionLS, DWORD{0}, Which + ": product version .0.0");
   } else {
@@ -130,8 +134,8 @@ void CheckResources(HMODULE Module, const std::wstring& Path, const std::string&
     Check(false, Which + ": translation table");
   }
   bool Present = false;
-  CheckEqual(VersionText(Block, L"FileVersion", &Present), std::wstring(L"3.1.4.0"),
-             Which + ": FileVersion text");
+  CheckEqual(VersionText(Block, L"FileVersion", &Present),
+             std::wstring(L"" MARIGOLD_FILE_VERSION_TEXT), Which + ": FileVersion text");
   for (const wchar_t* Name :
        {L"Comments", L"CompanyName", L"FileDescription", L"InternalName", L"LegalCopyright",
         L"LegalTrademarks", L"OriginalFilename", L"ProductName", L"ProductVersion"})
@@ -170,6 +174,8 @@ MARIGOLD_HOST_SCENARIO("answers", Answers) {
 MARIGOLD_HOST_SCENARIO("plugin-proc", PlugInProcTable) {
   EditorWindow Window;
   LOAD_PLUGIN(Plug);
+  const std::string Version = "Version " MARIGOLD_VERSION_TEXT;
+  const auto Length = static_cast<LRESULT>(Version.size());
   struct Case {
     UINT Code;
     WPARAM Capacity;
@@ -180,11 +186,11 @@ MARIGOLD_HOST_SCENARIO("plugin-proc", PlugInProcTable) {
       {2306, 100, true, 8, std::string("Marigold\0", 9)},
       {2306, 100, false, 8, ""},
       {2306, 8, true, 8, std::string("Marigol\0", 8)},
-      {2308, 100, true, 13, std::string("Version 3.1.4\0", 14)},
-      {2308, 100, false, 13, ""},
-      {2308, 8, true, 13, std::string("Version\0", 8)},
-      {2308, 1, true, 13, std::string("\0", 1)},
-      {2308, 0, true, 13, ""},
+      {2308, 100, true, Length, Version + '\0'},
+      {2308, 100, false, Length, ""},
+      {2308, 8, true, Length, std::string("Version\0", 8)},
+      {2308, 1, true, Length, std::string("\0", 1)},
+      {2308, 0, true, Length, ""},
       {2310, 100, true, 1, ""},
       {2304, 100, true, 0, ""},
       {2305, 100, true, 0, ""},

@@ -20,7 +20,6 @@ using plugin::TFavouriteEntry;
 
 namespace {
 
-constexpr char16_t Replacement = u'\uFFFD';
 constexpr char16_t FullWidthSpace = u'\u3000';
 
 struct TIgnoredLine {
@@ -183,12 +182,13 @@ TEncodingCheck CheckEncoding(std::string_view Bytes, TextEncoding Encoding, cons
     // than not. Code page 932 text rarely does, as its usual lead bytes cannot start one. Every
     // other line's oddity follows from that one: it alone is named.
     const std::u16string AsUtf8 = DecodeText(Bytes, TextEncoding::Utf8);
-    const auto Broken = std::count(AsUtf8.begin(), AsUtf8.end(), Replacement);
-    const auto Characters = std::count_if(AsUtf8.begin(), AsUtf8.end(),
-                                          [](char16_t C) { return C >= 0x80 && C != Replacement; });
+    const auto Broken = std::count(AsUtf8.begin(), AsUtf8.end(), ReplacementCharacter);
+    const auto Characters = std::count_if(AsUtf8.begin(), AsUtf8.end(), [](char16_t C) {
+      return C >= 0x80 && C != ReplacementCharacter;
+    });
     if (Characters > 0 && Characters >= Broken)
       for (size_t I = 0; I < File.Bytes.size(); ++I)
-        if (DecodeText(File.Bytes[I], TextEncoding::Utf8).find(Replacement) !=
+        if (DecodeText(File.Bytes[I], TextEncoding::Utf8).find(ReplacementCharacter) !=
             std::u16string::npos) {
           const auto Line = static_cast<int32_t>(I) + 1;
           Out.push_back({0, Severity::Warning, Problem::LooksLikeUtf8, {Decimal(Line)}});
@@ -206,7 +206,8 @@ TEncodingCheck CheckEncoding(std::string_view Bytes, TextEncoding Encoding, cons
     if (File.BreakLost[I] && I + 1 < File.Bytes.size())
       Out.push_back({Line, Severity::Warning, Problem::JoinedLine, {Name, Decimal(Line + 1)}});
     else if (!Again || *Again != File.Bytes[I] ||
-             (Encoding != TextEncoding::Ansi && Text.find(Replacement) != std::u16string::npos))
+             (Encoding != TextEncoding::Ansi &&
+              Text.find(ReplacementCharacter) != std::u16string::npos))
       Out.push_back({Line, Severity::Warning, Problem::UnstorableBytes, {Name}});
   }
   return {};
@@ -274,7 +275,7 @@ public:
       PlainCause(I, E, Trimmed, Folder, Path != Written);
     if (E.Line.FieldCount == 1 && E.Kind != FavouriteKind::NotAbsolute &&
         E.Kind != FavouriteKind::Malformed && Path.ends_with(u'\\') &&
-        plugin::FileNamePart(Path).empty()) {
+        ExtractFileName(Path).empty()) {
       const bool Root = Path.size() == 3 && StartsWithDrivePrefix(Path);
       Add(I, Severity::Warning, Root ? Problem::RootWithoutCaption : Problem::TrailingBackslash,
           {Path, E.Caption});
@@ -433,7 +434,7 @@ Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
   for (int32_t Header : Walk.Headers)
     if (!Walk.Closed(Header)) {
       Unclosed.insert(Header);
-      Hidden[FollowsFrom(Header)].push_back(plugin::FileNamePart(Trimmed(Header)));
+      Hidden[FollowsFrom(Header)].push_back(ExtractFileName(Trimmed(Header)));
     }
   for (const TIgnoredLine& L : Walk.Ignored) {
     if (L.MostAllowed == 0) {
@@ -453,7 +454,7 @@ Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
     Check.Header(Header, plugin::IndentLevel(Lines.GetItem(Header)), Trimmed(Header));
     if (Unclosed.contains(Header))
       Check.Add(Header, Severity::Warning, Problem::HeaderNeverClosed,
-                {plugin::FileNamePart(Trimmed(Header))});
+                {ExtractFileName(Trimmed(Header))});
     // The line that makes it a header is one too deep: what it says follows from that.
     const int32_t Cause = FollowsFrom(Header);
     for (size_t D = First; D < R.Diagnostics.size(); ++D)

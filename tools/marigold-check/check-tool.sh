@@ -45,7 +45,7 @@ lines=$(grep -cE '^.*:[0-9]+: (warning|note): ' "$log")
 grep -q '^  Folder docs #2$' "$log" || fail "the tree shows the folder entry"
 grep -q '^  Gone #6 grayed$' "$log" || fail "the tree shows the missing entry grayed"
 
-run --json --lang en "$file" >"$work/out.json" 2>&1
+run --json --lang en "$file" >"$work/out.json" 2>"$work/out.err"
 python3 -m json.tool "$work/out.json" >/dev/null || fail "--json does not parse"
 python3 - "$work/out.json" <<'PY' || fail "--json holds the tree and the diagnostics"
 import json, sys

@@ -237,6 +237,8 @@ TEST(FileName, ExtractParts) {
                                    {u"C:\\a.b\\c", u"C:\\a.b\\", u"c", u""},
                                    {u"a.b.c", u"", u"a.b.c", u".c"},
                                    {u"C:\\x\\", u"C:\\x\\", u"", u""},
+                                   {u"C:x.y", u"C:", u"x.y", u".y"},
+                                   {u"C:\\a/b.c", u"C:\\", u"a/b.c", u".c"}, // "/" is no separator
                                    {u"", u"", u"", u""}};
   for (const auto& F : Facts) {
     EXPECT_EQ(ExtractFilePath(F.Path), F.Folder) << Show(F.Path);

@@ -170,10 +170,12 @@ TEST_F(FileTest, FailedSavesLeaveTheFormerFile) {
   SetReadOnly(At(u"locked.txt"), true);
   std::filesystem::create_directory(Real(At(u"folder.txt")));
   for (const std::u16string& Path : {At(u"locked.txt"), At(u"folder.txt"), At(u"no-folder\\a.txt"),
-                                     At(u"*.txt"), FFolder + u"\\"}) {
+                                     At(u"*.txt"), FFolder + u"\\", At(u"folder.txt/a.txt")}) {
     EXPECT_EQ(Failure([&] { SaveAnsiStringToFile(Path, "new"); }), SaveMessage(Path));
-    // A name that names no file is our own rule's refusal; the others are the system's.
-    EXPECT_EQ(CarriesSystemError([&] { SaveAnsiStringToFile(Path, "new"); }), Path.back() != u'\\')
+    // A name that names no file ("/" is no part of one) is our own rule's refusal; the others
+    // are the system's.
+    EXPECT_EQ(CarriesSystemError([&] { SaveAnsiStringToFile(Path, "new"); }),
+              Path.back() != u'\\' && Path.find(u'/') == std::u16string::npos)
         << ToUtf8(Path);
   }
   EXPECT_EQ(ReadBytes(At(u"locked.txt")), "former");

@@ -1,5 +1,7 @@
 #include "plugin/PluginFrame.h"
 
+#include "MarigoldVersion.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -36,9 +38,9 @@ TEST(PluginCopyRule, FollowsLstrcpynA) {
     uintptr_t Capacity;
     std::string Expected;
   } Cases[] = {
-      {100, std::string("Version 3.1.4\0", 14)},
-      {14, std::string("Version 3.1.4\0", 14)},
-      {13, std::string("Version 3.1.\0", 13)},
+      {100, std::string("Version x.y.z\0", 14)},
+      {14, std::string("Version x.y.z\0", 14)},
+      {13, std::string("Version x.y.\0", 13)},
       {8, std::string("Version\0", 8)},
       {2, std::string("V\0", 2)},
       {1, std::string("\0", 1)},
@@ -46,12 +48,14 @@ TEST(PluginCopyRule, FollowsLstrcpynA) {
   };
   for (const auto& C : Cases) {
     auto Buffer = SentinelBuffer();
-    CopyLimited("Version 3.1.4", Buffer.data(), C.Capacity);
+    CopyLimited("Version x.y.z", Buffer.data(), C.Capacity);
     EXPECT_EQ(Written(Buffer), C.Expected) << "capacity " << C.Capacity;
   }
 }
 
 TEST(PluginProc, NameAndVersionAnswerTheirLengthAndCopyWhenGivenABuffer) {
+  const std::string Version = "Version " MARIGOLD_VERSION_TEXT;
+  const auto Length = static_cast<intptr_t>(Version.size());
   struct Case {
     uint32_t Code;
     uintptr_t Capacity;
@@ -62,11 +66,11 @@ TEST(PluginProc, NameAndVersionAnswerTheirLengthAndCopyWhenGivenABuffer) {
       {QueryPlugInName, 100, true, 8, std::string("Marigold\0", 9)},
       {QueryPlugInName, 100, false, 8, ""},
       {QueryPlugInName, 4, true, 8, std::string("Mar\0", 4)},
-      {QueryPlugInVersion, 100, true, 13, std::string("Version 3.1.4\0", 14)},
-      {QueryPlugInVersion, 8, true, 13, std::string("Version\0", 8)},
-      {QueryPlugInVersion, 1, true, 13, std::string("\0", 1)},
-      {QueryPlugInVersion, 0, true, 13, ""},
-      {QueryPlugInVersion, 100, false, 13, ""},
+      {QueryPlugInVersion, 100, true, Length, Version + '\0'},
+      {QueryPlugInVersion, 8, true, Length, std::string("Version\0", 8)},
+      {QueryPlugInVersion, 1, true, Length, std::string("\0", 1)},
+      {QueryPlugInVersion, 0, true, Length, ""},
+      {QueryPlugInVersion, 100, false, Length, ""},
   };
   for (const auto& C : Cases) {
     auto Buffer = SentinelBuffer();

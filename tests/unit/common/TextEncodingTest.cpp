@@ -54,7 +54,8 @@ TEST(TextEncoding, EveryUnicodeEncodingGivesItsBytesBack) {
   for (const auto& Case : DetectCases) {
     const std::string Bytes(Case.Bytes);
     const TextEncoding Encoding = DetectTextEncoding(Bytes);
-    if (Encoding == TextEncoding::Ansi || Case.Text.find(u'\uFFFD') != std::u16string::npos)
+    if (Encoding == TextEncoding::Ansi ||
+        Case.Text.find(ReplacementCharacter) != std::u16string::npos)
       continue;
     const auto Encoded = EncodeTextExactly(DecodeText(Bytes, Encoding), Encoding);
     ASSERT_TRUE(Encoded) << Bytes;

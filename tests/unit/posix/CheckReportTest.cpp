@@ -173,7 +173,7 @@ TEST_P(CheckReportTest, ReportsEachLineThatIsNoOrdinaryEntry) {
   // The drawing is the plug-in's own menu of the same lines.
   TCommonStringRecordList Lines;
   Lines.SetText(DecodeText(C.Bytes, DetectTextEncoding(C.Bytes)));
-  EXPECT_EQ(R.Drawing, platform::DescribeMenu(BuildFavouritesMenu(Lines).Root()));
+  EXPECT_EQ(R.Drawing, platform::DescribeMenu(MenuOf(Lines).Root()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, CheckReportTest, ::testing::ValuesIn(CheckCases),

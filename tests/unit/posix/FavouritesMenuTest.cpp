@@ -89,7 +89,7 @@ TEST_P(FavouritesMenuTest, BuildsTheTree) {
     standin::SetEnvironmentValue(Name, Value);
   const auto Lines = LinesOf(GetParam().Text);
   {
-    const TFavouritesMenu Menu = BuildFavouritesMenu(*Lines);
+    const TFavouritesMenu Menu = MenuOf(*Lines);
     EXPECT_EQ(platform::DescribeMenu(Menu.Root()), GetParam().Tree);
   }
   EXPECT_EQ(standin::LiveMenuCount(), 0);
@@ -100,9 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, FavouritesMenuTest, ::testing::ValuesIn(TreeCase
 
 TEST_F(FavouritesTest, MissingFileIsEnabledOnceItExists) {
   const auto Lines = LinesOf(u"Report\tC:\\Missing\\report.txt /l 5");
-  EXPECT_EQ(platform::DescribeMenu(BuildFavouritesMenu(*Lines).Root()), "Report #1 grayed\n");
+  EXPECT_EQ(platform::DescribeMenu(MenuOf(*Lines).Root()), "Report #1 grayed\n");
   MakeFile(u"C:\\Missing\\report.txt");
-  EXPECT_EQ(platform::DescribeMenu(BuildFavouritesMenu(*Lines).Root()), "Report #1\n");
+  EXPECT_EQ(platform::DescribeMenu(MenuOf(*Lines).Root()), "Report #1\n");
 }
 
 TEST_F(FavouritesTest, HeaderTextsArePoppedDeepestFirst) {
@@ -135,7 +135,6 @@ TEST_F(FavouritesTest, ParsesLabelTargetPathAndOptions) {
   EXPECT_EQ(Line.Options, u"l 3 /x");
   EXPECT_EQ(ParseFavouriteLine(u"C:\\a.txt").Options, u"");
   EXPECT_EQ(ParseFavouriteLine(u"").FieldCount, 1);
-  EXPECT_EQ(FileNamePart(u"C:x"), u"x");
   EXPECT_EQ(TrimBlanksAndControls(u"\t \x01 a\tb \r\n"), u"a\tb");
 }
 
@@ -144,7 +143,7 @@ TEST_F(FavouritesTest, EveryPopupIsReleasedWhenABuildFails) {
   for (int Limit = 0; Limit < 5; ++Limit) {
     standin::ResetMenus();
     standin::SetMenuCreationLimit(Limit);
-    EXPECT_THROW(BuildFavouritesMenu(*Lines), Exception) << Limit;
+    EXPECT_THROW(MenuOf(*Lines), Exception) << Limit;
     EXPECT_EQ(standin::LiveMenuCount(), 0) << Limit;
   }
 }

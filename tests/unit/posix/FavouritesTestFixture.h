@@ -3,8 +3,10 @@
 // A drive root with the user's files, a scripted host window and in-memory menus, for the
 // favourites menu and command. Every test ends with every popup released exactly once.
 
+#include "base/Unicode.h"
 #include "lib/StringRecordList.h"
 #include "platform/standin/MenuStandIn.h"
+#include "plugin/FavouritesMenu.h"
 #include "plugin/plugin.h"
 #include "unit/posix/StorageTestSupport.h"
 
@@ -13,6 +15,12 @@
 
 using namespace marigold;
 using namespace marigold::plugin;
+
+// The menu of Lines as a command builds it, waiting for the look-ups as long as a command does.
+inline TFavouritesMenu MenuOf(const TCommonStringRecordList& Lines) {
+  TTargetLookups Lookups(LookupClock::now() + LookupDeadline);
+  return BuildFavouritesMenu(Lines, Lookups);
+}
 
 class FavouritesTest : public StorageTest {
 protected:
@@ -66,13 +74,13 @@ protected:
     auto* Buffer = reinterpret_cast<char16_t*>(LParam);
     switch (Message) {
     case HostMessageActiveFile:
-      std::memcpy(Buffer, ActiveFile.data(), ActiveFile.size() * sizeof(char16_t));
+      std::memcpy(Buffer, ActiveFile.data(), ActiveFile.size() * Utf16UnitBytes);
       return 0;
     case HostMessageSelectedText:
       SelectionRooms.push_back(WParam);
       if (WParam == 0)
         return static_cast<intptr_t>(Selection.size());
-      std::memcpy(Buffer, Selection.data(), Selection.size() * sizeof(char16_t));
+      std::memcpy(Buffer, Selection.data(), Selection.size() * Utf16UnitBytes);
       return 0;
     case HostMessageCaretPosition:
       reinterpret_cast<TCaretPosition*>(LParam)->X = 7;

@@ -122,7 +122,7 @@ TEST_F(LookupTest, MenuShowsWhatAnsweredByTheDeadlineAndTheRestEnabled) {
   const auto Lines = LinesOf(u"C:\\Work\\notes.txt\nC:\\Work\nReport\tC:\\Missing\\r.txt\n"
                              u"\\\\slow\\share\\a.txt\nDocs\t\\\\slow\\share\\docs /l 3\n"
                              u"N:\\x.txt\nC:\\Slow\\b.txt");
-  const TFavouritesMenu Menu = BuildFavouritesMenu(*Lines);
+  const TFavouritesMenu Menu = MenuOf(*Lines);
   EXPECT_EQ(platform::DescribeMenu(Menu.Root()),
             "notes.txt #1\nFolder Work #2\nReport #3 grayed\na.txt #4\nDocs #5\nx.txt #6\n"
             "b.txt #7\n");
@@ -254,6 +254,18 @@ TEST_F(LookupTest, AStalledFolderKeepsTheOtherFoldersOfItsDriveUntilSeveralStall
       MakeFile(Paths.back());
     Expected.push_back(I % 2 == 0 ? State::File : State::Missing);
   }
+  // C:\Slow holds every look-up C: may run (each command adds threads while all block), and is
+  // not stalled yet when the next command opens.
+  for (const auto Until = LookupClock::now() + Patience;
+       MostBlocked() < MaxRootLookups && LookupClock::now() < Until;) {
+    TTargetLookups Holding(LookupClock::now() + LookupThreadStep * 2);
+    for (int I = 0; I < MaxRootLookups; ++I)
+      (void)Holding.Ask(Paths[I]);
+    (void)Holding.Answer(0);
+  }
+  ASSERT_EQ(MostBlocked(), MaxRootLookups);
+  // Once it is, the rest of the drive starts, though no answer comes to wake the threads.
+  EXPECT_THAT(LookUp({Paths[11], Paths[14]}), ::testing::ElementsAre(State::Missing, State::File));
   for (int Command = 0; Command < 4; ++Command)
     ASSERT_EQ(LookUp(Paths), Expected) << "command " << Command;
   EXPECT_EQ(MostBlocked(), MaxRootLookups);
