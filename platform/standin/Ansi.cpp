@@ -1,5 +1,6 @@
 #include "platform/Ansi.h"
 
+#include "base/Unicode.h"
 #include "platform/Error.h"
 #include "platform/standin/StandInState.h"
 
@@ -130,8 +131,8 @@ Result<std::u16string> CodePageToText(std::string_view Data, uint32_t CodePage) 
   const auto Units =
       Decoder(CodePage).Convert(Data, [Utf8](std::string_view Rest, std::string& Out) {
         const auto Byte = static_cast<unsigned char>(Rest[0]);
-        char16_t Unit =
-            Utf8 ? u'\uFFFD' : DefaultUnicodeChar; // UTF-8: each byte that is no character
+        char16_t Unit = Utf8 ? marigold::ReplacementCharacter
+                             : DefaultUnicodeChar; // UTF-8: each byte that is no character
         size_t Skip = 1;
         if (!Utf8) {
           if (auto Extra = ExtraSingleByte(Byte))
@@ -145,10 +146,11 @@ Result<std::u16string> CodePageToText(std::string_view Data, uint32_t CodePage) 
       });
   if (!Units)
     return Units.Error();
-  std::u16string Text(Units->size() / 2, u'\0');
+  std::u16string Text(Units->size() / marigold::Utf16UnitBytes, u'\0');
   for (size_t I = 0; I < Text.size(); ++I)
-    Text[I] = static_cast<char16_t>(static_cast<unsigned char>((*Units)[2 * I]) |
-                                    static_cast<unsigned char>((*Units)[2 * I + 1]) << 8);
+    Text[I] = static_cast<char16_t>(
+        static_cast<unsigned char>((*Units)[marigold::Utf16UnitBytes * I]) |
+        static_cast<unsigned char>((*Units)[marigold::Utf16UnitBytes * I + 1]) << 8);
   return Text;
 }
 
@@ -156,10 +158,10 @@ Result<std::string> TextToCodePage(std::u16string_view Text, uint32_t CodePage) 
   if (!IsKnown(CodePage))
     return UnknownCodePage();
   const bool Utf8 = CodePage == Utf8CodePage;
-  std::string Units(Text.size() * 2, '\0');
+  std::string Units(Text.size() * marigold::Utf16UnitBytes, '\0');
   for (size_t I = 0; I < Text.size(); ++I) {
-    Units[2 * I] = static_cast<char>(Text[I] & 0xFF);
-    Units[2 * I + 1] = static_cast<char>(Text[I] >> 8);
+    Units[marigold::Utf16UnitBytes * I] = static_cast<char>(Text[I] & 0xFF);
+    Units[marigold::Utf16UnitBytes * I + 1] = static_cast<char>(Text[I] >> 8);
   }
   return Encoder(CodePage).Convert(Units, [Utf8](std::string_view Rest, std::string& Out) {
     if (Utf8) { // only a lone surrogate: U+FFFD

@@ -23,8 +23,6 @@ struct MenuState {
   std::vector<TrackCall> Tracks;
   char16_t Typed = 0;
   InvocationFacts Invocation;
-  std::function<std::optional<size_t>(FinderSession&)> FinderScript;
-  int FinderBoxes = 0;
 };
 
 MenuState& TheMenus() {
@@ -88,14 +86,9 @@ void SetTypedInMenu(char16_t Typed) {
 void SetInvocation(const InvocationFacts& Facts) {
   TheMenus().Invocation = Facts;
 }
-void SetFinderScript(std::function<std::optional<size_t>(FinderSession&)> Script) {
-  TheMenus().FinderScript = std::move(Script);
-}
-int FinderBoxCount() {
-  return TheMenus().FinderBoxes;
-}
 void ResetMenus() {
   TheMenus() = MenuState{};
+  ResetFinder();
 }
 
 } // namespace marigold::platform::standin
@@ -180,21 +173,6 @@ InvocationFacts ReadInvocation(WindowHandle) {
   InvocationFacts Facts = TheMenus().Invocation;
   Facts.Cursor = TheMenus().Cursor;
   return Facts;
-}
-
-std::optional<size_t> RunFinderBox(WindowHandle Owner, CursorPoint At, std::u16string_view Typed,
-                                   const FinderFilter& Filter) {
-  auto& S = TheMenus();
-  ++S.FinderBoxes;
-  FinderSession Session{Owner, At, std::u16string(Typed), Filter(Typed), {}};
-  Session.Type = [&](std::u16string_view Text) { Session.Rows = Filter(Text); };
-  if (!S.FinderScript)
-    return std::nullopt;
-  const std::optional<size_t> Chosen = S.FinderScript(Session);
-  // Like the box, which lets no grayed row or a row it does not show be chosen.
-  if (Chosen && (*Chosen >= Session.Rows.size() || !Session.Rows[*Chosen].Enabled))
-    return std::nullopt;
-  return Chosen;
 }
 
 } // namespace marigold::platform

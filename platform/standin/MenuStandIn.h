@@ -62,6 +62,8 @@ struct FinderSession {
 void SetFinderScript(std::function<std::optional<size_t>(FinderSession&)> Script);
 // Boxes shown since the last reset.
 int FinderBoxCount();
+// Forgets the script and the count; ResetMenus does it too.
+void ResetFinder();
 
 void ResetMenus();
 
