@@ -10,15 +10,19 @@
 
 namespace marigold::platform {
 
-// A handle whose absence is null: processes, threads, events, mutexes.
-struct KernelHandleTraits {
-  using Value = HANDLE;
+// A kind of handle whose absence is null and that Release lets go.
+template <class V, auto Release> struct NullHandleTraits {
+  using Value = V;
   static Value Invalid() noexcept { return nullptr; }
-  static void Close(Value Handle) noexcept { ::CloseHandle(Handle); }
+  static void Close(Value Handle) noexcept { Release(Handle); }
 };
-using UniqueKernelHandle = marigold::UniqueResource<KernelHandleTraits>;
+template <class V, auto Release>
+using UniqueNullHandle = marigold::UniqueResource<NullHandleTraits<V, Release>>;
 
-// A directory search (FindFirstFileW).
+// Processes, threads, events, mutexes.
+using UniqueKernelHandle = UniqueNullHandle<HANDLE, &::CloseHandle>;
+
+// A directory search (FindFirstFileW), whose absence is INVALID_HANDLE_VALUE.
 struct FindHandleTraits {
   using Value = HANDLE;
   static Value Invalid() noexcept { return INVALID_HANDLE_VALUE; }
@@ -28,54 +32,25 @@ using UniqueFindHandle = marigold::UniqueResource<FindHandleTraits>;
 
 // Memory the system allocated for the caller with LocalAlloc (FormatMessageW's buffer,
 // CommandLineToArgvW's words).
-template <class T> struct LocalMemoryTraits {
-  using Value = T*;
-  static Value Invalid() noexcept { return nullptr; }
-  static void Close(Value Memory) noexcept { ::LocalFree(Memory); }
-};
-template <class T> using UniqueLocalMemory = marigold::UniqueResource<LocalMemoryTraits<T>>;
+template <class T> using UniqueLocalMemory = UniqueNullHandle<T*, &::LocalFree>;
 
 // A reference to a loaded module (GetModuleHandleExW without
 // GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT, LoadLibraryW).
-struct ModuleTraits {
-  using Value = HMODULE;
-  static Value Invalid() noexcept { return nullptr; }
-  static void Close(Value Module) noexcept { ::FreeLibrary(Module); }
-};
-using UniqueModule = marigold::UniqueResource<ModuleTraits>;
+using UniqueModule = UniqueNullHandle<HMODULE, &::FreeLibrary>;
 
 // A mutex this thread holds (its wait succeeded): released when the owner goes. The mutex's own
 // handle has an owner of its own, which must outlive this one.
-struct MutexHoldTraits {
-  using Value = HANDLE;
-  static Value Invalid() noexcept { return nullptr; }
-  static void Close(Value Mutex) noexcept { ::ReleaseMutex(Mutex); }
-};
-using MutexHold = marigold::UniqueResource<MutexHoldTraits>;
+using MutexHold = UniqueNullHandle<HANDLE, &::ReleaseMutex>;
 
 // A GDI object made by the caller (fonts, brushes, pens), deleted when the owner goes; it must
 // not be selected into a device context then.
-template <class T> struct GdiObjectTraits {
-  using Value = T;
-  static Value Invalid() noexcept { return nullptr; }
-  static void Close(Value Object) noexcept { ::DeleteObject(Object); }
-};
-template <class T> using UniqueGdiObject = marigold::UniqueResource<GdiObjectTraits<T>>;
+template <class T> using UniqueGdiObject = UniqueNullHandle<T, &::DeleteObject>;
 
 // The screen's device context (GetDC(nullptr)).
-struct ScreenContextTraits {
-  using Value = HDC;
-  static Value Invalid() noexcept { return nullptr; }
-  static void Close(Value Context) noexcept { ::ReleaseDC(nullptr, Context); }
-};
-using UniqueScreenContext = marigold::UniqueResource<ScreenContextTraits>;
+using UniqueScreenContext =
+    UniqueNullHandle<HDC, +[](HDC Context) { ::ReleaseDC(nullptr, Context); }>;
 
 // A window the caller created.
-struct WindowTraits {
-  using Value = HWND;
-  static Value Invalid() noexcept { return nullptr; }
-  static void Close(Value Window) noexcept { ::DestroyWindow(Window); }
-};
-using UniqueWindow = marigold::UniqueResource<WindowTraits>;
+using UniqueWindow = UniqueNullHandle<HWND, &::DestroyWindow>;
 
 } // namespace marigold::platform
