@@ -179,11 +179,12 @@ TSettingsLock::TSettingsLock(std::u16string_view Path, uint32_t TimeoutMs) {
   auto File = Retried(
       Pace, [&] { return platform::OpenLockFile(LockFile); },
       [&](std::error_code Error) {
-        if (platform::IsBusy(Error) &&
-            !platform::IsNotFound(platform::FileAttributes(LockFile).Error()))
-          RefusedWithoutFile = 0; // held by another editor: wait
+        if (!platform::IsBusy(Error))
+          Refused = true;
+        else if (platform::IsNotFound(platform::FileAttributes(LockFile).Error()))
+          Refused = ++RefusedWithoutFile == 3;
         else
-          Refused = !platform::IsBusy(Error) || ++RefusedWithoutFile == 3;
+          RefusedWithoutFile = 0; // held by another editor: wait
         return !Refused;
       });
   if (File) {

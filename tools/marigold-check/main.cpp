@@ -120,7 +120,7 @@ int Run(const Options& O) {
   if (O.Version) {
     std::string_view Number = plugin::PlugInVersion;
     Number.remove_prefix(std::min(Number.find_first_of("0123456789"), Number.size()));
-    Say(u"marigold-check " + std::u16string(Number.begin(), Number.end()) + u"\n",
+    Say(u"marigold-check " + FromUtf8(Number) + u"\n",
         /*ToErrors=*/false);
     return 0;
   }
