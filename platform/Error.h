@@ -41,9 +41,12 @@ enum class ErrorKind : uint8_t {
   Other,
   NotFound,         // the file or a folder on its way does not exist, and nothing else
   NoSuchPlace,      // the path cannot lead anywhere: an invalid name or drive, a drive without a
-                    // disk, a server or share that does not exist, a file where a folder must be
+                    // disk, a share its server says does not exist, a file where a folder must be
+  Unreachable,      // the network on the way does not answer: a server down, off the VPN or
+                    // behind a firewall, which Windows cannot tell from one that does not exist
   AccessDenied,     // the caller may not do this here, or a scanner or a delete holds the file
-  SharingViolation, // another program holds the file, or a locked part of it
+  SharingViolation, // another program holds the file, a locked or mapped part of it, or keeps
+                    // ReplaceFileW from removing it (both files keep their names)
   Unsupported,      // the file system has no such operation (some redirectors and shares)
   ReplacementLeft,  // ReplaceFileW got half-way: the replacement kept its name
 };
@@ -53,16 +56,26 @@ enum class ErrorKind : uint8_t {
 [[nodiscard]] ErrorKind KindOf(std::error_code Error) noexcept;
 
 // What a Windows error number means, as Windows documents it; the stand-in's Windows-numbered
-// errors read the same. Wine answers ERROR_BAD_DEV_TYPE for a server that does not exist.
+// errors read the same. Wine answers ERROR_BAD_DEV_TYPE where Windows answers ERROR_BAD_NETPATH.
 [[nodiscard]] constexpr ErrorKind KindOfWindowsError(int Number) noexcept {
   switch (Number) {
   case WindowsError::FileNotFound:
   case WindowsError::PathNotFound:
     return ErrorKind::NotFound;
+  case WindowsError::RemNotList:
+  case WindowsError::BadNetPath:
+  case WindowsError::UnexpNetErr:
+  case WindowsError::NetNameDeleted:
+  case WindowsError::BadDevType:
+  case WindowsError::SemTimeout:
+  case WindowsError::NoNetOrBadPath:
+  case WindowsError::NoNetwork:
+  case WindowsError::NetworkUnreachable:
+  case WindowsError::HostUnreachable:
+  case WindowsError::ConnectionAborted:
+    return ErrorKind::Unreachable;
   case WindowsError::InvalidDrive:
   case WindowsError::NotReady:
-  case WindowsError::BadNetPath:
-  case WindowsError::BadDevType:
   case WindowsError::BadNetName:
   case WindowsError::InvalidName:
   case WindowsError::BadPathName:
@@ -72,6 +85,8 @@ enum class ErrorKind : uint8_t {
     return ErrorKind::AccessDenied;
   case WindowsError::SharingViolation:
   case WindowsError::LockViolation:
+  case WindowsError::UserMappedFile:
+  case WindowsError::UnableToRemoveReplaced:
     return ErrorKind::SharingViolation;
   case WindowsError::InvalidFunction:
   case WindowsError::NotSupported:
@@ -91,7 +106,8 @@ enum class ErrorKind : uint8_t {
   return KindOf(Error) == ErrorKind::NotFound;
 }
 // A look-up's error that says its target is not there. Any other error (access refused, a
-// sharing violation, a logon failure, a network that does not answer) says nothing about it.
+// sharing violation, a logon failure, a network that does not answer: Unreachable) says nothing
+// about it.
 [[nodiscard]] inline bool IsAbsent(std::error_code Error) noexcept {
   const ErrorKind Kind = KindOf(Error);
   return Kind == ErrorKind::NotFound || Kind == ErrorKind::NoSuchPlace;

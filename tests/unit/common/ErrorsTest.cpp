@@ -41,7 +41,7 @@ TEST(Errors, Utf8ConversionHandlesSurrogates) {
 TEST(Errors, EveryCodeMeansTheSameToTheRules) {
   namespace W = platform::WindowsError;
   using platform::ReplaceFailure;
-  enum : unsigned { NotFound = 1, Absent = 2, Busy = 4, Denied = 8, Sharing = 16 };
+  enum : unsigned { NotFound = 1, Absent = 2, Busy = 4, Denied = 8, Sharing = 16, Unreachable = 32 };
   struct Row {
     std::error_code Code;
     unsigned Says;
@@ -53,8 +53,6 @@ TEST(Errors, EveryCodeMeansTheSameToTheRules) {
       {Windows(W::PathNotFound), NotFound | Absent},
       {Windows(W::InvalidDrive), Absent},
       {Windows(W::NotReady), Absent},
-      {Windows(W::BadNetPath), Absent},
-      {Windows(W::BadDevType), Absent},
       {Windows(W::BadNetName), Absent},
       {Windows(W::InvalidName), Absent},
       {Windows(W::BadPathName), Absent},
@@ -62,14 +60,25 @@ TEST(Errors, EveryCodeMeansTheSameToTheRules) {
       {Windows(W::AccessDenied), Busy | Denied},
       {Windows(W::SharingViolation), Busy | Sharing},
       {Windows(W::LockViolation), Busy | Sharing},
+      {Windows(W::UserMappedFile), Busy | Sharing},
+      {Windows(W::UnableToRemoveReplaced), Busy | Sharing},
       {Windows(W::InvalidFunction), 0, ReplaceFailure::Unsupported},
       {Windows(W::NotSupported), 0, ReplaceFailure::Unsupported},
       {Windows(W::InvalidParameter), 0, ReplaceFailure::Unsupported},
       {Windows(W::UnableToMoveReplacement), 0, ReplaceFailure::ReplacementLeft},
       {Windows(W::UnableToMoveReplacement2), 0, ReplaceFailure::ReplacementLeft},
-      {Windows(W::NetNameDeleted), 0},
+      {Windows(W::BadNetPath), Unreachable},
+      {Windows(W::BadDevType), Unreachable},
+      {Windows(W::RemNotList), Unreachable},
+      {Windows(W::UnexpNetErr), Unreachable},
+      {Windows(W::NetNameDeleted), Unreachable},
+      {Windows(W::SemTimeout), Unreachable},
+      {Windows(W::NoNetOrBadPath), Unreachable},
+      {Windows(W::NoNetwork), Unreachable},
+      {Windows(W::NetworkUnreachable), Unreachable},
+      {Windows(W::HostUnreachable), Unreachable},
+      {Windows(W::ConnectionAborted), Unreachable},
       {Windows(W::LogonFailure), 0},
-      {Windows(W::NetworkUnreachable), 0},
       {Windows(W::DiskFull), 0},
       {Windows(W::FileExists), 0},
   };
@@ -97,6 +106,8 @@ TEST(Errors, EveryCodeMeansTheSameToTheRules) {
     EXPECT_EQ(platform::IsBusy(R.Code), (R.Says & Busy) != 0);
     EXPECT_EQ(platform::IsAccessDenied(R.Code), (R.Says & Denied) != 0);
     EXPECT_EQ(platform::IsSharingViolation(R.Code), (R.Says & Sharing) != 0);
+    EXPECT_EQ(platform::KindOf(R.Code) == platform::ErrorKind::Unreachable,
+              (R.Says & Unreachable) != 0);
     EXPECT_EQ(platform::ReplaceFailureOf(R.Code), R.Replace);
   }
 }
