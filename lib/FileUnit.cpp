@@ -275,11 +275,20 @@ void RemoveIfTargetStands(std::u16string_view Target, std::u16string_view Ours) 
     (void)platform::RemoveFile(Ours); // housekeeping, silent
 }
 
+// MoveFileExW, tried again while another program has either file open: Windows refuses a move
+// over a file that is open at all.
+std::error_code MoveWhenFree(std::u16string_view From, std::u16string_view To,
+                             bool ReplaceExisting) {
+  return RetriedWhileBusy(WhileFileIsHeld,
+                          [&] { return platform::MoveFileTo(From, To, ReplaceExisting); });
+}
+
 // Puts the complete Replacement in the place of the existing Target, as Windows allows it
 // wherever the file lives. Where ReplaceFileW gets half-way (1176, 1177) the replacement is moved
 // into place, else the former file is put back from the backup; where it is not supported, a
-// plain move replaces. Retries briefly while another program holds the file. The backup's name
-// says what it holds, so that a command after a crash between the steps finds it.
+// plain move replaces. Each step is tried again briefly while another program holds the file
+// (1175 and 1224 included: both files keep their names then). The backup's name says what it
+// holds, so that a command after a crash between the steps finds it.
 std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view Replacement,
                                 std::string_view Former, uint32_t FormerAttributes) {
   std::u16string Backup = OurSibling(Target, CopyKind::Backup, RecordOf(Former));
@@ -294,8 +303,7 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
   const bool MoveInstead =
       platform::ReplaceFailureOf(Error) != platform::ReplaceFailure::NothingMoved;
   // Half-way or not supported: a plain move puts the replacement in place.
-  if (!Error ||
-      (MoveInstead && !platform::MoveFileTo(Replacement, Target, /*ReplaceExisting=*/true))) {
+  if (!Error || (MoveInstead && !MoveWhenFree(Replacement, Target, /*ReplaceExisting=*/true))) {
     KeepAttributes(Target, FormerAttributes);
     RemoveIfTargetStands(Target, Backup);
     return {};
@@ -303,7 +311,7 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
   if (MoveInstead) {
     const auto Present = FilePresent(Target);
     if (Present && !*Present && !Backup.empty())
-      (void)platform::MoveFileTo(Backup, Target, /*ReplaceExisting=*/false); // back in place
+      (void)MoveWhenFree(Backup, Target, /*ReplaceExisting=*/false); // back in place
   }
   RemoveIfTargetStands(Target, Backup);
   return Error;

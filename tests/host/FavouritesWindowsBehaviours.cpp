@@ -1,8 +1,9 @@
 // The Windows failures of tests/support/WindowsFailureRows.h, put in front of the real plug-in by
 // pointing its imports at stand-ins: a settings file that is a link to a share (its own directory
 // entry says 0 bytes, its final path is \\?\UNC\...), ReplaceFileW that gets half-way or is not
-// supported, a refused look-up or temporary file, a rewrite in place that fails after a few bytes
-// and stays failed, a folder that forbids deleting, a replace cut short; and what Wine shows
+// supported or refused while another program holds the file, a refused look-up, temporary file or
+// mending move, a rewrite in place that fails after a few bytes and stays failed, a folder that
+// forbids deleting, a replace cut short; and what Wine shows
 // itself: a real second name, a file another program holds, a cleared archive bit.
 
 #include "FavouritesSupport.h"
@@ -140,6 +141,13 @@ BOOL WINAPI StandInMoveFileExW(LPCWSTR From, LPCWSTR To, DWORD Flags) {
     SetLastError(Error::AccessDenied);
     return FALSE;
   }
+  // Another program has the file open: a move over it is refused.
+  if (Showing(Shows::MoveRefusedAfterHalfway) && InStage(To) && Refusals != 0) {
+    if (Refusals > 0)
+      --Refusals;
+    SetLastError(ShownError());
+    return FALSE;
+  }
   return Real(From, To, Flags);
 }
 
@@ -178,7 +186,17 @@ BOOL WINAPI StandInReplaceFileW(LPCWSTR Replaced, LPCWSTR Replacement, LPCWSTR B
   const auto* Row = Shown.load();
   if (!Row)
     return Real(Replaced, Replacement, Backup, Flags, Exclude, Reserved);
+  DWORD Answer = ShownError();
   switch (Row->What) {
+  case Shows::ReplaceRefused: // nothing moved, both files keep their names
+    if (Refusals == 0)
+      return Real(Replaced, Replacement, Backup, Flags, Exclude, Reserved);
+    if (Refusals > 0)
+      --Refusals;
+    break;
+  case Shows::MoveRefusedAfterHalfway:
+    Answer = Error::UnableToMoveReplacement;
+    [[fallthrough]];
   case Shows::ReplaceLeavesReplacement: // with a backup name, both files keep theirs
     if (!Backup)
       DeleteFileW(Replaced);
@@ -196,7 +214,7 @@ BOOL WINAPI StandInReplaceFileW(LPCWSTR Replaced, LPCWSTR Replacement, LPCWSTR B
   default:
     return Real(Replaced, Replacement, Backup, Flags, Exclude, Reserved);
   }
-  SetLastError(ShownError());
+  SetLastError(Answer);
   return FALSE;
 }
 
@@ -315,7 +333,9 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
                  L"Error:SaveAnsiStringToFile\r\n" + Settings + L"\r\n" +
                      SystemText(static_cast<DWORD>(Row.Error)),
                  "the save error with the system's reason" + What);
-    if ((Row.What == Shows::HeldSharingReading || HeldForGood) && !Boxes.empty())
+    if ((Row.What == Shows::HeldSharingReading || HeldForGood ||
+         Row.What == Shows::ReplaceRefused) &&
+        !Boxes.empty())
       Check(Boxes[0].Text.find(HeldText) != std::wstring::npos,
             "the box says another program has the file open" + What);
     if (Row.Fails) {

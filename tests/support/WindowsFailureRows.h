@@ -26,6 +26,9 @@ enum class Shows : uint8_t {
   HeldSharingReading,       // none shown: another program holds the file, sharing reading
   HeldSharingNothing,       // the same sharing nothing: the load fails
   ArchiveCleared,           // none shown: the file is hidden, its archive bit cleared
+  ReplaceRefused,           // ReplaceFileW refused, Times times, both files keeping their names
+  MoveRefusedAfterHalfway,  // ReplaceFileW as ReplaceLeavesReplacement, then the move that mends
+                            // it refused Times times (another program has the file open)
 };
 
 enum class Ends : uint8_t { Former, New };
@@ -37,7 +40,8 @@ struct WindowsFailureRow {
   const char* Name;
   Shows What;
   int Error;      // the Windows error of the failing call
-  int Times;      // TemporaryRefused: how many times; -1 for ever
+  int Times;      // TemporaryRefused, ReplaceRefused, MoveRefusedAfterHalfway: how many times;
+                  // -1 for ever
   bool ShareGoes; // a rewrite in place fails after a few bytes, and every one after it (64)
   bool Fails;     // the command ends with the save (or load) error in a box
   Ends After;     // the file's content, also after the next command
@@ -71,6 +75,12 @@ inline constexpr WindowsFailureRow WindowsFailureRows[] = {
     {"held sharing only reading", Shows::HeldSharingReading, 0, 0, false, true, Ends::Former, Left::Nothing, Host},
     {"held sharing nothing", Shows::HeldSharingNothing, 0, 0, false, true, Ends::Former, Left::Nothing, Host},
     {"archive bit cleared", Shows::ArchiveCleared, 0, 0, false, false, Ends::New, Left::Nothing, Host},
+    // A scanner or sync client holding the file without delete sharing, or mapping it.
+    {"ReplaceFileW refused once with 1175", Shows::ReplaceRefused, Error::UnableToRemoveReplaced, 1, false, false, Ends::New, Left::Nothing, Both},
+    {"ReplaceFileW refused three times with 1175", Shows::ReplaceRefused, Error::UnableToRemoveReplaced, 3, false, false, Ends::New, Left::Nothing, Both},
+    {"ReplaceFileW refused three times with 1224", Shows::ReplaceRefused, Error::UserMappedFile, 3, false, false, Ends::New, Left::Nothing, Both},
+    {"ReplaceFileW refused with 1175", Shows::ReplaceRefused, Error::UnableToRemoveReplaced, -1, false, true, Ends::Former, Left::Nothing, Both},
+    {"the mending move refused three times", Shows::MoveRefusedAfterHalfway, Error::AccessDenied, 3, false, false, Ends::New, Left::Nothing, Both},
     // clang-format on
 };
 

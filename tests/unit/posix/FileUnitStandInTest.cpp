@@ -123,11 +123,17 @@ TEST_F(FileTest, SaveUnderWindowsFailuresNeverLeavesTheFileTornOrLost) {
       std::filesystem::create_symlink(Real(File), Real(At(u"t.txt")));
     if (Row.What == Shows::SecondName)
       std::filesystem::create_hard_link(Real(At(u"t.txt")), Real(At(u"other\\t.txt")));
-    int Creates = 0;
+    int Refusals = 0;
     bool Gone = false;
     platform::standin::SetFileStepHook([&](FileStep Step, const std::string& Native) {
-      if (Row.What == Shows::TemporaryRefused && Step == FileStep::CreateNew &&
-          Native.starts_with(Scratch) && (Row.Times < 0 || Creates++ < Row.Times))
+      const FileStep Refused = Row.What == Shows::TemporaryRefused ? FileStep::CreateNew
+                               : Row.What == Shows::ReplaceRefused ? FileStep::Replace
+                                                                   : FileStep::Move;
+      const bool Counted = Row.What == Shows::TemporaryRefused ||
+                           Row.What == Shows::ReplaceRefused ||
+                           Row.What == Shows::MoveRefusedAfterHalfway;
+      if (Counted && Step == Refused && Native.starts_with(Scratch) &&
+          (Row.Times < 0 || Refusals++ < Row.Times))
         return Row.Error;
       if (Row.ShareGoes && Step == FileStep::OpenForRewriting && !std::exchange(Gone, true))
         return 0; // its first write fails half-way, and the share stays gone

@@ -25,6 +25,7 @@ StandInBehaviour(marigold::failures::Shows What) {
   constexpr std::pair<Shows, Behaviour> ShownBy[] = {
       {Shows::LinkToShare, Behaviour::LinkEntryDescribesLink},
       {Shows::ReplaceLeavesReplacement, Behaviour::ReplaceLeavesReplacement},
+      {Shows::MoveRefusedAfterHalfway, Behaviour::ReplaceLeavesReplacement},
       {Shows::ReplaceMovesTargetAway, Behaviour::ReplaceMovesTargetAway},
       {Shows::ReplaceCutShort, Behaviour::ReplaceMovesTargetAway},
       {Shows::ReplaceUnsupported, Behaviour::ReplaceUnsupported},
