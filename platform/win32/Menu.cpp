@@ -152,7 +152,7 @@ InputSource AskedSource(const char* Function) {
 
 InputSource CurrentInputSource() {
   const InputSource Current = AskedSource("GetCurrentInputMessageSource");
-  // A sent message has no source of its own; GetCIMSSM names the input its sender was handling.
+  // A sent message has no source of its own; GetCIMSSM names the input behind it.
   return Current != InputSource::Unavailable ? Current : AskedSource("GetCIMSSM");
 }
 
