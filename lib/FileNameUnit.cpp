@@ -129,6 +129,19 @@ TExpandedPath ExpandEnvironmentNames(std::u16string_view Path, const Environment
   return Out;
 }
 
+std::u16string NativeEnvironmentValue(std::u16string_view Name, const EnvironmentLookup& Value) {
+  static constexpr std::u16string_view Twins[][2] = {
+      {u"PROGRAMFILES", u"ProgramW6432"},
+      {u"COMMONPROGRAMFILES", u"CommonProgramW6432"},
+  };
+  const std::u16string Folded = AsciiUppercase(Name);
+  for (const auto& [Own, Native] : Twins)
+    if (Folded == Own)
+      if (std::u16string Found = Value(Native); !Found.empty())
+        return Found;
+  return Value(Name);
+}
+
 std::u16string CaseFoldedPath(std::u16string_view Path) {
   return AsciiUppercase(Path);
 }

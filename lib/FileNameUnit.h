@@ -71,6 +71,14 @@ using EnvironmentLookup = std::function<std::u16string(std::u16string_view Name)
 // gives 'C:\x'; '%NO%B%' with only B set gives '%NO' + B's value.
 [[nodiscard]] TExpandedPath ExpandEnvironmentNames(std::u16string_view Path,
                                                    const EnvironmentLookup& Value);
+// The value a 64-bit program reads for Name, as Explorer expands it: ProgramFiles and
+// CommonProgramFiles (any case) read ProgramW6432 and CommonProgramW6432 where those are set (on
+// 64-bit Windows, in every program: a 32-bit one's own ProgramFiles names the x86 folder); every
+// other name, and these two where their twin is not set (32-bit Windows), read themselves.
+// With ProgramFiles='C:\Program Files (x86)' and ProgramW6432='C:\Program Files',
+// NativeEnvironmentValue(u"programfiles", Value) == u"C:\\Program Files".
+[[nodiscard]] std::u16string NativeEnvironmentValue(std::u16string_view Name,
+                                                    const EnvironmentLookup& Value);
 
 // StartsWithUNCPrefix(S) and IsValidPath(S).
 [[nodiscard]] bool IsValidUNCPath(std::u16string_view S);

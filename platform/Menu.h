@@ -92,11 +92,22 @@ struct ScreenRect {
   int32_t Right = 0;
   int32_t Bottom = 0;
 };
+// The device the system names as the source of the input being handled.
+enum class InputSource {
+  Unavailable, // not told: Vista and 7, a sent message, a failed call
+  Keyboard,
+  Pointer, // the mouse, a touch, a pen, a touchpad
+};
 // Where the user is looking when a command starts on the window Owner.
 struct InvocationFacts {
-  CursorPoint Cursor;              // GetCursorPos
-  bool CursorOverOwner = true;     // the window under the cursor belongs to Owner's top window
-  bool FromKeyboard = false;       // GetCurrentInputMessageSource (Windows 8 and later) says a key
+  CursorPoint Cursor;          // GetCursorPos
+  bool CursorOverOwner = true; // the window under the cursor belongs to Owner's top window
+  // GetCurrentInputMessageSource, or GetCIMSSM while that is unavailable (Windows 8 and later).
+  InputSource Source = InputSource::Unavailable;
+  // The calling thread's key state (GetKeyboardState) as of the input message it took last: a
+  // key other than Shift, Ctrl, Alt and Windows is down; a mouse button is down.
+  bool KeyDown = false;
+  bool ButtonDown = false;
   std::optional<ScreenRect> Caret; // the caret of Owner's thread (GetGUIThreadInfo), on screen
   ScreenRect OwnerRect;            // Owner's window rectangle
   ScreenRect WorkArea; // the work area of the monitor of the caret, else of Owner's centre

@@ -11,8 +11,20 @@ using platform::CursorPoint;
 using platform::MenuHandle;
 using platform::MenuItem;
 
+namespace {
+
+bool FromKeyboard(const platform::InvocationFacts& Facts) {
+  if (Facts.Source != platform::InputSource::Unavailable)
+    return Facts.Source == platform::InputSource::Keyboard;
+  // A key's command runs while that key is down; a click's runs as its button goes up, or while
+  // it is down, with no key held but modifiers.
+  return Facts.KeyDown && !Facts.ButtonDown;
+}
+
+} // namespace
+
 CursorPoint MenuPoint(const platform::InvocationFacts& Facts) {
-  if (Facts.CursorOverOwner && !Facts.FromKeyboard)
+  if (Facts.CursorOverOwner && !FromKeyboard(Facts))
     return Facts.Cursor;
   const platform::ScreenRect& Owner = Facts.OwnerRect;
   CursorPoint Point{Owner.Left + (Owner.Right - Owner.Left) / 2,

@@ -20,8 +20,9 @@ namespace marigold::plugin {
 inline constexpr std::u16string_view FinderPathSeparator = u" ▸ ";
 
 // Where the menu opens: below the caret, inside its monitor's work area, when the command came
-// from a key (the cursor is not over the editor, or the system says so); at the centre of the
-// editor's window when it has no caret; at the cursor otherwise.
+// from a key (the cursor is not over the editor; or the system names the keyboard as the input's
+// source; or, where it names none, a key but a modifier is down and no mouse button); at the
+// centre of the editor's window when it has no caret; at the cursor otherwise.
 [[nodiscard]] platform::CursorPoint MenuPoint(const platform::InvocationFacts& Facts);
 
 // One entry of the menu tree as the finder lists it.

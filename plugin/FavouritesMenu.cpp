@@ -63,7 +63,10 @@ TFavouriteLine ParseFavouriteLine(std::u16string_view TrimmedText) {
   if (Line.Options == Line.Target)
     Line.Options.clear();
   // All or nothing: a path with a name left in would be neither what was written nor meant.
-  TExpandedPath Expanded = ExpandEnvironmentNames(Line.Path, platform::EnvironmentValue);
+  // Paths mean what they mean to Explorer, though this process may be a 32-bit one.
+  TExpandedPath Expanded = ExpandEnvironmentNames(Line.Path, [](std::u16string_view Name) {
+    return NativeEnvironmentValue(Name, platform::EnvironmentValue);
+  });
   Line.ExpandedPath = Expanded.UnsetNames.empty() ? std::move(Expanded.Path) : Line.Path;
   Line.UnsetNames = std::move(Expanded.UnsetNames);
   return Line;

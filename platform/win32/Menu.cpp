@@ -131,19 +131,56 @@ ScreenRect FromRect(const RECT& R) {
           static_cast<int32_t>(R.bottom)};
 }
 
-// GetCurrentInputMessageSource and its record, from Windows 8 on.
+// GetCurrentInputMessageSource and GetCIMSSM and their record, from Windows 8 on: looked up, so
+// that the DLL still loads on Vista and 7.
 struct InputMessageSource {
   int DeviceType;
   int OriginId;
 };
-constexpr int InputFromKeyboard = 1; // IMDT_KEYBOARD
+constexpr int DeviceUnavailable = 0; // IMDT_UNAVAILABLE
+constexpr int DeviceKeyboard = 1;    // IMDT_KEYBOARD
 
-bool CurrentInputFromKeyboard() {
+InputSource AskedSource(const char* Function) {
   using SourceFn = BOOL(WINAPI*)(InputMessageSource*);
-  const SourceFn Source = reinterpret_cast<SourceFn>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetCurrentInputMessageSource")));
+  const auto Ask = reinterpret_cast<SourceFn>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), Function)));
   InputMessageSource Answer{};
-  return Source && Source(&Answer) && Answer.DeviceType == InputFromKeyboard;
+  if (!Ask || !Ask(&Answer) || Answer.DeviceType == DeviceUnavailable)
+    return InputSource::Unavailable;
+  return Answer.DeviceType == DeviceKeyboard ? InputSource::Keyboard : InputSource::Pointer;
+}
+
+InputSource CurrentInputSource() {
+  const InputSource Current = AskedSource("GetCurrentInputMessageSource");
+  // A sent message has no source of its own; GetCIMSSM names the input behind it.
+  return Current != InputSource::Unavailable ? Current : AskedSource("GetCIMSSM");
+}
+
+bool IsMouseButton(int Key) {
+  return Key == VK_LBUTTON || Key == VK_RBUTTON || Key == VK_MBUTTON || Key == VK_XBUTTON1 ||
+         Key == VK_XBUTTON2;
+}
+
+// Held with a click as readily as with a key (Shift for the extended menu).
+bool IsModifier(int Key) {
+  return (Key >= VK_SHIFT && Key <= VK_MENU) || (Key >= VK_LSHIFT && Key <= VK_RMENU) ||
+         Key == VK_LWIN || Key == VK_RWIN;
+}
+
+// The thread's state, not the keyboard's now: it changes only as the thread takes input
+// messages, so it still holds the key that started the command however long that took.
+void ReadKeyState(InvocationFacts& Facts) {
+  BYTE Keys[256] = {};
+  if (!::GetKeyboardState(Keys))
+    return;
+  for (int Key = 1; Key < 256; ++Key) {
+    if (!(Keys[Key] & 0x80))
+      continue;
+    if (IsMouseButton(Key))
+      Facts.ButtonDown = true;
+    else if (!IsModifier(Key))
+      Facts.KeyDown = true;
+  }
 }
 
 } // namespace
@@ -167,7 +204,8 @@ InvocationFacts ReadInvocation(WindowHandle Owner) {
   const POINT Cursor{Facts.Cursor.X, Facts.Cursor.Y};
   const HWND Under = ::WindowFromPoint(Cursor);
   Facts.CursorOverOwner = Under && ::GetAncestor(Under, GA_ROOT) == ::GetAncestor(Window, GA_ROOT);
-  Facts.FromKeyboard = CurrentInputFromKeyboard();
+  Facts.Source = CurrentInputSource();
+  ReadKeyState(Facts);
   RECT Rect{};
   if (::GetWindowRect(Window, &Rect))
     Facts.OwnerRect = FromRect(Rect);

@@ -11,19 +11,21 @@ const wchar_t* const SharedText = L"%USERPROFILE%\\Documents\r\n"
                                   L"Todo\t%USERPROFILE%\\Documents\\todo.txt /l 3\r\n"
                                   L"%CLOUD%\\notes.txt /ff \"%USERNAME%\"\r\n"
                                   L"Log\t%USERPROFILE%\\logs\\app.log\r\n"
-                                  L"%MARIGOLD_UNSET%\\x.txt\r\n";
+                                  L"%MARIGOLD_UNSET%\\x.txt\r\n"
+                                  L"Tool\t%ProgramFiles%\\Marigold Test\\a.txt\r\n";
 
 const std::string SharedTree = "Folder Documents #1\n"
                                "Todo #2\n"
                                "notes.txt #3\n"
                                "Log #4 grayed\n"
                                "%MARIGOLD_UNSET%\\x.txt #5 disabled\n"
+                               "Tool #6\n"
                                "-\n"
                                "登録 >\n"
-                               "  選択文字列検索指定の登録 #9 grayed\n"
-                               "  行番号指定の登録 #8\n"
-                               "  ファイル名のみの登録 #7\n"
-                               "設定編集 #6\n"
+                               "  選択文字列検索指定の登録 #10 grayed\n"
+                               "  行番号指定の登録 #9\n"
+                               "  ファイル名のみの登録 #8\n"
+                               "設定編集 #7\n"
                                "-\n"
                                "キャンセル #0\n";
 
@@ -50,6 +52,12 @@ MARIGOLD_HOST_SCENARIO("favourites-environment", FavouritesEnvironment) {
       {Elsewhere + L"\\Users\\bob", Elsewhere + L"\\OneDrive - bob"},
   };
   SetEnvironmentVariableW(L"MARIGOLD_UNSET", nullptr);
+  // The programs' folder as Explorer and 64-bit programs name it; a 32-bit process's own
+  // %ProgramFiles% is the x86 one, which lacks the file.
+  const std::wstring Programs = L"C:\\Program Files\\Marigold Test";
+  MakeFolders(Programs);
+  WriteBytes(Programs + L"\\a.txt", "a\r\n");
+  DeleteFileW(L"C:\\Program Files (x86)\\Marigold Test\\a.txt");
   size_t Expected = 0;
   for (const auto& M : Machines) {
     MakeFolders(M.Profile + L"\\Documents");
@@ -68,6 +76,7 @@ MARIGOLD_HOST_SCENARIO("favourites-environment", FavouritesEnvironment) {
          std::string(" \"").append(Utf8(M.Profile)).append("\\Documents\\todo.txt\" /l 3")},
         {L"notes.txt",
          std::string(" \"").append(Utf8(M.Cloud)).append("\\notes.txt\" /ff \"%USERNAME%\"")},
+        {L"Tool", std::string(" \"").append(Utf8(Programs)).append("\\a.txt\"")},
     };
     for (const auto& Choice : Choices) {
       MenuDriver Driver(Stage.Window);

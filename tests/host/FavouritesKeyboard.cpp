@@ -48,22 +48,74 @@ void CheckNothingLeft(FavouritesStage& Stage, LONG_PTR Procedure, const std::str
 }
 
 // Windows 8 and later tell a command invoked from a key by its input's source; Wine does not.
-// The plug-in looks the function up with GetProcAddress, whose import is pointed here.
+// The plug-in looks both calls up with GetProcAddress, whose import is pointed here: they answer
+// ReportedDevice (0 is IMDT_UNAVAILABLE, as in a sent message), or are absent as on Vista and 7.
 struct InputSource {
   int DeviceType; // IMDT_KEYBOARD 1, IMDT_MOUSE 2
   int OriginId;   // IMO_HARDWARE 1
 };
 int ReportedDevice = 0;
+bool SourceCallsAbsent = false;
 BOOL WINAPI StandInInputSource(InputSource* Source) {
-  *Source = {ReportedDevice, 1};
+  *Source = {ReportedDevice, ReportedDevice ? 1 : 0};
   return TRUE;
 }
 FARPROC WINAPI StandInGetProcAddress(HMODULE Module, LPCSTR Name) {
   static const auto Real = RealKernel32<decltype(GetProcAddress)>("GetProcAddress");
-  if (HIWORD(reinterpret_cast<ULONG_PTR>(Name)) != 0 &&
-      std::string_view(Name) == "GetCurrentInputMessageSource")
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&StandInInputSource));
-  return Real(Module, Name);
+  if (HIWORD(reinterpret_cast<ULONG_PTR>(Name)) == 0 ||
+      (std::string_view(Name) != "GetCurrentInputMessageSource" &&
+       std::string_view(Name) != "GetCIMSSM"))
+    return Real(Module, Name);
+  if (SourceCallsAbsent) {
+    SetLastError(ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(&StandInInputSource));
+}
+
+void SendKey(WORD VirtualKey, DWORD Flags) {
+  INPUT Input{};
+  Input.type = INPUT_KEYBOARD;
+  Input.ki.wVk = VirtualKey;
+  Input.ki.dwFlags = Flags;
+  SendInput(1, &Input, sizeof(Input));
+}
+
+// The command as the editor starts it from real input: on the key F9 going down (a key
+// assignment), or on the left button's release over the window (a toolbar button).
+void RunFromInput(FavouritesStage& Stage, MenuDriver& Driver, bool FromKey, POINT Mouse) {
+  const HWND Editor = Stage.Window.Handle();
+  bool Started = false;
+  const auto Driving = Stage.Window.OtherMessages;
+  Stage.Window.OtherMessages = [&](HWND Window, UINT Message, WPARAM WParam,
+                                   LPARAM LParam) -> std::optional<LRESULT> {
+    if (!Started &&
+        (FromKey ? Message == WM_KEYDOWN && WParam == VK_F9 : Message == WM_LBUTTONUP)) {
+      Started = true;
+      Stage.Plug.OnCommand(Window);
+      return 0;
+    }
+    return Driving(Window, Message, WParam, LParam);
+  };
+  SetForegroundWindow(Editor);
+  SetFocus(Editor);
+  SetCursorPos(Mouse.x, Mouse.y);
+  PumpMessages();
+  if (FromKey)
+    SendKey(VK_F9, 0);
+  else
+    ClickAt(Mouse);
+  for (int Waited = 0; Waited < 500 && !Started; ++Waited) {
+    PumpMessages();
+    Sleep(10);
+  }
+  if (FromKey)
+    SendKey(VK_F9, KEYEVENTF_KEYUP);
+  PumpMessages();
+  Stage.Window.OtherMessages = Driving;
+  Check(Started, std::string("the command starts from ") + (FromKey ? "F9" : "a click"));
+  Check(Driver.Shown && Driver.Failure.empty() && Driver.Completed,
+        "the menu is shown and closed as planned: " + Driver.Failure);
 }
 
 } // namespace
@@ -103,7 +155,22 @@ MARIGOLD_HOST_SCENARIO("favourites-keyboard-caret", FavouritesKeyboardCaret) {
     CheckEqual(Driver.RootWindow.top, At.y,
                std::string("with the mouse over the editor and ") + Name + ", the menu's top edge");
   }
-  ReportedDevice = 0;
+  // Where no source is told (Vista and 7 lack both calls; on Windows 8 and later a sent message
+  // has none), the key state decides: a key still down started the command, a click did not.
+  for (const auto& [Absent, FromKey, Name, At] :
+       {std::tuple{true, true, "F9 without the source calls", Caret},
+        std::tuple{true, false, "a click without the source calls", OverTheEditor},
+        std::tuple{false, true, "F9 with no source told", Caret},
+        std::tuple{false, false, "a click with no source told", OverTheEditor}}) {
+    ReportedDevice = 0;
+    SourceCallsAbsent = Absent;
+    MenuDriver Driver(Stage.Window);
+    Driver.ClickOutside();
+    RunFromInput(Stage, Driver, FromKey, OverTheEditor);
+    CheckEqual(Driver.RootWindow.left, At.x, std::string(Name) + ": the menu's left edge");
+    CheckEqual(Driver.RootWindow.top, At.y, std::string(Name) + ": the menu's top edge");
+  }
+  SourceCallsAbsent = false;
   DestroyCaret();
   {
     MenuDriver Driver(Stage.Window);

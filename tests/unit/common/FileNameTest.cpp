@@ -55,8 +55,16 @@ TEST(FileName, ExpandEnvironmentNames) {
   const auto Value = [](std::u16string_view Name) -> std::u16string {
     if (CaseFoldedPath(Name) == u"USERPROFILE")
       return u"C:\\Users\\ann";
+    // 64-bit Windows as a 32-bit program sees it, with no CommonProgramW6432.
+    if (CaseFoldedPath(Name) == u"PROGRAMFILES" || Name == u"ProgramFiles(x86)")
+      return u"C:\\Program Files (x86)";
+    if (Name == u"ProgramW6432")
+      return u"C:\\Program Files";
+    if (Name == u"CommonProgramFiles")
+      return u"C:\\Program Files (x86)\\Common Files";
     return Name == u"DRIVE" ? u"D:\\" : u"";
   };
+  const auto Native = [&](std::u16string_view Name) { return NativeEnvironmentValue(Name, Value); };
   const struct {
     std::u16string Path, Expected;
     std::vector<std::u16string> Unset;
@@ -65,6 +73,10 @@ TEST(FileName, ExpandEnvironmentNames) {
       {u"%userprofile%\\a", u"C:\\Users\\ann\\a", {}},
       {u"%DRIVE%%USERPROFILE%", u"D:\\C:\\Users\\ann", {}},
       {u"%DRIVE%\\a\\%DRIVE%", u"D:\\a\\D:\\", {}},
+      {u"%programfiles%\\Foo\\a.txt", u"C:\\Program Files\\Foo\\a.txt", {}},
+      {u"%ProgramFiles(x86)%\\a|%CommonProgramFiles%",
+       u"C:\\Program Files (x86)\\a|C:\\Program Files (x86)\\Common Files",
+       {}},
       {u"%ONEDRIVE%\\a", u"%ONEDRIVE%\\a", {u"ONEDRIVE"}},
       {u"%NO%DRIVE%x", u"%NOD:\\x", {u"NO"}},
       {u"50%\\a%%b", u"50%\\a%%b", {u"\\a"}},
@@ -72,7 +84,7 @@ TEST(FileName, ExpandEnvironmentNames) {
       {u"", u"", {}},
   };
   for (const auto& Case : Cases) {
-    const TExpandedPath Out = ExpandEnvironmentNames(Case.Path, Value);
+    const TExpandedPath Out = ExpandEnvironmentNames(Case.Path, Native);
     EXPECT_EQ(Out.Path, Case.Expected) << Show(Case.Path);
     EXPECT_EQ(Out.UnsetNames, Case.Unset) << Show(Case.Path);
   }

@@ -21,31 +21,41 @@ platform::WindowHandle const Editor = reinterpret_cast<platform::WindowHandle>(0
 constexpr std::u16string_view Settings = u"C:\\Editor\\PlugIns\\Marigolds_Setting.txt";
 
 TEST(MenuPoint, CursorForTheMouseCaretOrCentreForAKeyInsideTheWorkArea) {
+  using platform::InputSource;
   using platform::InvocationFacts;
   using platform::ScreenRect;
   const ScreenRect Owner{100, 100, 900, 700};
   const ScreenRect Work{0, 0, 1280, 1000};
+  const ScreenRect Caret{300, 300, 302, 316};
   struct Case {
     const char* Name;
-    bool OverOwner, FromKeyboard;
+    bool OverOwner;
+    InputSource Source;
+    bool KeyDown, ButtonDown;
     std::optional<ScreenRect> Caret;
     int32_t X, Y;
   };
+  constexpr auto Untold = InputSource::Unavailable;
   for (const Case& C : std::initializer_list<Case>{
-           {"mouse over the editor: the cursor", true, false, ScreenRect{300, 300, 302, 316}, 50,
+           {"mouse over the editor: the cursor", true, Untold, false, false, Caret, 50, 60},
+           {"cursor elsewhere: below the caret", false, Untold, false, false, Caret, 300, 316},
+           {"a key over the editor: below the caret", true, InputSource::Keyboard, false, false,
+            Caret, 300, 316},
+           {"the mouse named though a key is down: the cursor", true, InputSource::Pointer, true,
+            false, Caret, 50, 60},
+           {"no source, a key down: below the caret", true, Untold, true, false, Caret, 300, 316},
+           {"no source, a key and a button down: the cursor", true, Untold, true, true, Caret, 50,
             60},
-           {"cursor elsewhere: below the caret", false, false, ScreenRect{300, 300, 302, 316}, 300,
-            316},
-           {"a key over the editor: below the caret", true, true, ScreenRect{300, 300, 302, 316},
-            300, 316},
-           {"no caret: the editor's centre", false, false, std::nullopt, 500, 400},
-           {"a caret off the work area: its edge", false, false, ScreenRect{1400, 990, 1402, 1010},
-            1279, 999},
+           {"no caret: the editor's centre", false, Untold, false, false, std::nullopt, 500, 400},
+           {"a caret off the work area: its edge", false, Untold, false, false,
+            ScreenRect{1400, 990, 1402, 1010}, 1279, 999},
        }) {
     InvocationFacts Facts;
     Facts.Cursor = {50, 60};
     Facts.CursorOverOwner = C.OverOwner;
-    Facts.FromKeyboard = C.FromKeyboard;
+    Facts.Source = C.Source;
+    Facts.KeyDown = C.KeyDown;
+    Facts.ButtonDown = C.ButtonDown;
     Facts.Caret = C.Caret;
     Facts.OwnerRect = Owner;
     Facts.WorkArea = Work;
