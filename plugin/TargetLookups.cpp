@@ -9,7 +9,6 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
-#include <variant>
 
 namespace marigold::plugin {
 namespace {
@@ -32,17 +31,17 @@ std::u16string_view FolderOf(std::u16string_view Key, std::u16string_view Root) 
 struct TRoot;
 
 struct TLookup {
-  std::u16string Path;
+  std::u16string Form;   // LookupForm of the path
   std::u16string Key;    // CaseFoldedPath
   std::u16string Folder; // FolderOf(Key)
   TRoot* Root;
   uint64_t Order;                    // the earliest asked starts first
   LookupClock::time_point Deadline;  // of the command that waits for it
-  LookupClock::time_point Started{}; // while it runs
+  LookupClock::time_point Started{}; // when its file-system call began, while it runs
   bool Running = false, Done = false;
-  bool Abandoned = false; // its command no longer waits: an answer now is a late one
+  bool Abandoned = false; // its command no longer waits: not started, it is dropped
   bool Awaited = false;   // its command waits for it now
-  TargetState State = TargetState::Unanswered; // what came by the deadline
+  TargetState State = TargetState::Unanswered; // once Done
 };
 using LookupRef = std::shared_ptr<TLookup>;
 
@@ -177,29 +176,28 @@ std::u16string LongForm(std::u16string_view Prefix, std::u16string_view Rest, si
   return Form;
 }
 
-TargetState StateOf(std::u16string_view Path) {
-  const auto Attributes = platform::FileAttributes(LookupForm(Path));
+TargetState StateOf(std::u16string_view Form) {
+  const auto Attributes = platform::FileAttributes(Form);
   if (!Attributes)
     // Only an error that says the target is not there grays it; a refusal tells nothing.
     return platform::IsAbsent(Attributes.Error()) ? TargetState::Missing : TargetState::Unanswered;
   return (*Attributes & platform::AttributeDirectory) ? TargetState::Folder : TargetState::File;
 }
 
-// Every command's look-ups: the roots with their queues, the threads working them, and the late
+// Every command's look-ups: the roots with their queues, the threads working them, and the kept
 // answers. Never destroyed while a look-up runs: the threads work on it after their command has
 // returned.
 class TLookupService {
 public:
   // A command begins: threads ready for its look-ups, one per core that is not busy.
   void Open();
-  // A look-up of Path for a command opened at Opened that waits until Deadline, or why none is
-  // needed: a late answer that came in meanwhile, or a folder or root stalled when the command
-  // opened (Unanswered).
-  std::variant<LookupRef, TargetState> Ask(std::u16string_view Path, std::u16string Key,
-                                           LookupClock::time_point Opened,
-                                           LookupClock::time_point Deadline);
-  // Lookup's answer, waiting until Deadline at most.
-  TargetState Answer(TLookup& Lookup, LookupClock::time_point Deadline);
+  // A look-up of Path (its key Key) for a command opened at Opened that waits until Deadline;
+  // nullptr when its folder or root was stalled when the command opened.
+  LookupRef Ask(std::u16string_view Path, std::u16string Key, LookupClock::time_point Opened,
+                LookupClock::time_point Deadline);
+  // Lookup's answer, waiting until Deadline at most; where none came by then (or no Lookup was
+  // started), the kept answer for Key while it is recent.
+  TargetState Answer(const std::u16string& Key, TLookup* Lookup, LookupClock::time_point Deadline);
   // A command ends: Lookups are no longer waited for; those not started are dropped, the others
   // answer late.
   void Close(const std::vector<LookupRef>& Lookups);
@@ -219,12 +217,19 @@ private:
   void Work();
   // Lookup answered State at Now.
   void Finish(const LookupRef& Lookup, TargetState State, LookupClock::time_point Now);
+  // The latest answer for Key if it came within KeptAnswerLife of Now, else Unanswered.
+  TargetState Kept(const std::u16string& Key, LookupClock::time_point Now);
+
+  struct TKept {
+    TargetState State;
+    LookupClock::time_point Came;
+  };
 
   platform::ThreadLock FLock;
   platform::ThreadSignal FAnswered, FWorkArrived;
   std::map<std::u16string, TRoot, std::less<>> FRoots;  // never erased: TLookup points into it
   std::unordered_map<std::u16string, LookupRef> FAsked; // keys waiting or running
-  std::unordered_map<std::u16string, TargetState> FLateAnswers; // keys
+  std::unordered_map<std::u16string, TKept> FKept;      // keys: the latest answer of each
   uint64_t FOrder = 0;
   LookupClock::time_point FLastStart; // of threads started because every other one was busy
   int32_t FThreads = 0, FBusy = 0, FIdle = 0, FOpenCommands = 0;
@@ -281,7 +286,8 @@ bool TLookupService::StartThread() {
 
 void TLookupService::Work() {
   platform::LockHeld Guard(FLock);
-  // The clock is read once a look-up (under Wine it costs a call into the system).
+  // The clock is read twice a look-up (under Wine it costs a call into the system): when its
+  // call begins and when it ends.
   for (auto Now = LookupClock::now();;) {
     const LookupRef Lookup = Next(Now);
     if (!Lookup) {
@@ -297,12 +303,14 @@ void TLookupService::Work() {
     }
     ++FBusy;
     Lookup->Running = true;
-    Lookup->Started = Now;
     Lookup->Root->Running.push_back(Lookup);
+    // Stalled counts the time inside the file system only: a thread that waited for the lock or
+    // a core (a busy machine) is not a folder that blocks.
+    Lookup->Started = LookupClock::now();
     TargetState State = TargetState::Unanswered;
     {
       const platform::LockReleased Out(Guard);
-      State = StateOf(Lookup->Path);
+      State = StateOf(Lookup->Form);
       Now = LookupClock::now();
     }
     --FBusy;
@@ -320,13 +328,12 @@ void TLookupService::Finish(const LookupRef& Lookup, TargetState State,
   FAsked.erase(Lookup->Key);
   Lookup->Running = false;
   Lookup->Done = true;
-  if (Lookup->Abandoned || Now >= Lookup->Deadline) {
-    FLateAnswers[Lookup->Key] = State;
-  } else {
-    Lookup->State = State;
-    if (Lookup->Awaited)
-      FAnswered.NotifyAll();
-  }
+  Lookup->State = State;
+  // Late or not, it is the latest word on the path, for the commands whose own look-up of it
+  // does not answer in time.
+  FKept.insert_or_assign(Lookup->Key, TKept{State, Now});
+  if (Lookup->Awaited)
+    FAnswered.NotifyAll();
   // A root or folder that answers may let more than this thread's next look-up start.
   if (FIdle > 0)
     FWorkArrived.NotifyAll();
@@ -340,16 +347,21 @@ void TLookupService::Open() {
   }
 }
 
-std::variant<LookupRef, TargetState> TLookupService::Ask(std::u16string_view Path,
-                                                         std::u16string Key,
-                                                         LookupClock::time_point Opened,
-                                                         LookupClock::time_point Deadline) {
-  const platform::LockHeld Guard(FLock);
-  if (const auto Late = FLateAnswers.find(Key); Late != FLateAnswers.end()) {
-    const TargetState State = Late->second;
-    FLateAnswers.erase(Late);
-    return State;
+TargetState TLookupService::Kept(const std::u16string& Key, LookupClock::time_point Now) {
+  const auto Kept = FKept.find(Key);
+  if (Kept == FKept.end())
+    return TargetState::Unanswered;
+  if (Now - Kept->second.Came > KeptAnswerLife) {
+    FKept.erase(Kept); // it only grows older
+    return TargetState::Unanswered;
   }
+  return Kept->second.State;
+}
+
+LookupRef TLookupService::Ask(std::u16string_view Path, std::u16string Key,
+                              LookupClock::time_point Opened, LookupClock::time_point Deadline) {
+  std::u16string Form = LookupForm(Path);
+  const platform::LockHeld Guard(FLock);
   const std::u16string_view RootName = RootOf(Key);
   auto Root = FRoots.find(RootName);
   if (Root == FRoots.end()) {
@@ -358,14 +370,14 @@ std::variant<LookupRef, TargetState> TLookupService::Ask(std::u16string_view Pat
   }
   std::u16string Folder(FolderOf(Key, Root->first));
   if (Root->second.Stalled(Folder, Opened))
-    return TargetState::Unanswered;
+    return nullptr;
   if (const auto Asked = FAsked.find(Key); Asked != FAsked.end()) {
     // Asked already by a command before this one: this one waits for that look-up instead.
     Asked->second->Abandoned = false;
     Asked->second->Deadline = Deadline;
     return Asked->second;
   }
-  auto Lookup = std::make_shared<TLookup>(TLookup{.Path = std::u16string(Path),
+  auto Lookup = std::make_shared<TLookup>(TLookup{.Form = std::move(Form),
                                                   .Key = Key,
                                                   .Folder = std::move(Folder),
                                                   .Root = &Root->second,
@@ -378,10 +390,15 @@ std::variant<LookupRef, TargetState> TLookupService::Ask(std::u16string_view Pat
   return Lookup;
 }
 
-TargetState TLookupService::Answer(TLookup& Lookup, LookupClock::time_point Deadline) {
+TargetState TLookupService::Answer(const std::u16string& Key, TLookup* Asked,
+                                   LookupClock::time_point Deadline) {
   platform::LockHeld Guard(FLock);
+  if (!Asked)
+    return Kept(Key, LookupClock::now());
+  TLookup& Lookup = *Asked;
   Lookup.Awaited = true; // only this answer wakes the command
-  for (auto Now = LookupClock::now(); !Lookup.Done && Now < Deadline; Now = LookupClock::now()) {
+  auto Now = LookupClock::now();
+  for (; !Lookup.Done && Now < Deadline; Now = LookupClock::now()) {
     // Its folder or root stalled while it waited: it will not start in time.
     if (!Lookup.Running && Lookup.Root->Stalled(Lookup.Folder, Now))
       break;
@@ -398,7 +415,7 @@ TargetState TLookupService::Answer(TLookup& Lookup, LookupClock::time_point Dead
     FAnswered.WaitUntil(Guard, std::min(Deadline, Now + LookupThreadStep));
   }
   Lookup.Awaited = false;
-  return Lookup.State;
+  return Lookup.Done ? Lookup.State : Kept(Key, Now);
 }
 
 void TLookupService::Close(const std::vector<LookupRef>& Lookups) {
@@ -429,7 +446,11 @@ TLookupService& TheService() {
 } // namespace
 
 struct TTargetLookups::TAsked {
-  std::vector<std::variant<LookupRef, TargetState>> Tickets;
+  struct TTicket {
+    std::u16string Key;
+    LookupRef Lookup; // nullptr: not asked, its folder or root stalled
+  };
+  std::vector<TTicket> Tickets;
   std::unordered_map<std::u16string, size_t> ByKey; // a path asked twice is one look-up
   std::vector<LookupRef> Started;
   LookupClock::time_point Opened = LookupClock::now();
@@ -448,19 +469,17 @@ size_t TTargetLookups::Ask(std::u16string_view Path) {
   std::u16string Key = CaseFoldedPath(Path);
   if (const auto Known = FAsked->ByKey.find(Key); Known != FAsked->ByKey.end())
     return Known->second;
-  auto Ticket = TheService().Ask(Path, Key, FAsked->Opened, FDeadline);
-  if (const auto* Lookup = std::get_if<LookupRef>(&Ticket))
-    FAsked->Started.push_back(*Lookup);
-  FAsked->Tickets.push_back(std::move(Ticket));
-  FAsked->ByKey.emplace(std::move(Key), FAsked->Tickets.size() - 1);
+  LookupRef Lookup = TheService().Ask(Path, Key, FAsked->Opened, FDeadline);
+  if (Lookup)
+    FAsked->Started.push_back(Lookup);
+  FAsked->ByKey.emplace(Key, FAsked->Tickets.size());
+  FAsked->Tickets.push_back({std::move(Key), std::move(Lookup)});
   return FAsked->Tickets.size() - 1;
 }
 
 TargetState TTargetLookups::Answer(size_t Ticket) {
   const auto& Asked = FAsked->Tickets.at(Ticket);
-  if (const auto* Lookup = std::get_if<LookupRef>(&Asked))
-    return TheService().Answer(**Lookup, FDeadline);
-  return std::get<TargetState>(Asked);
+  return TheService().Answer(Asked.Key, Asked.Lookup.get(), FDeadline);
 }
 
 std::u16string LookupForm(std::u16string_view Path) {

@@ -2,8 +2,8 @@
 
 // Existence checks of the favourites' targets off the editor's thread, with a deadline: a look-up
 // on a share that is offline blocks for seconds to tens of seconds, and the editor must not freeze
-// meanwhile. Look-ups that block go on in the background; what they answer late is kept for the
-// next command.
+// meanwhile. Look-ups that block go on in the background; the latest answer for each path is kept
+// for the next commands whose own look-up of it does not answer in time.
 
 #include "platform/Sync.h"
 
@@ -18,8 +18,8 @@ namespace marigold::plugin {
 
 // What the file system said about a target by the deadline.
 enum class TargetState : uint8_t {
-  Unanswered, // not by the deadline, not asked while its folder or root is stalled, or answered
-              // with an error that says nothing about its existence (access refused, say)
+  Unanswered, // not by the deadline (and no recent kept answer), or answered with an error that
+              // says nothing about its existence (access refused, a server that does not answer)
   Folder,
   File,
   Missing,
@@ -27,11 +27,16 @@ enum class TargetState : uint8_t {
 
 using LookupClock = platform::SteadyClock;
 // How long after its start a command waits for the look-ups of its menu. A folder is stalled
-// while one of its look-ups has run longer than this; a root (a UNC '\\server\share' or a drive
-// letter, whatever kind of volume it is) is stalled as a whole while StalledFoldersPerRoot of its
-// folders are, or a look-up of a path right in it blocks that long.
+// while one of its look-ups has been inside the file system longer than this; a root (a UNC
+// '\\server\share' or a drive letter, whatever kind of volume it is) is stalled as a whole while
+// StalledFoldersPerRoot of its folders are, or a look-up of a path right in it blocks that long.
 inline constexpr std::chrono::milliseconds LookupDeadline{200};
 inline constexpr int32_t StalledFoldersPerRoot = 2;
+// How long an answer stands in for a look-up that does not answer by the deadline. Menus opened
+// in a row are seconds apart, so a share that answers every look-up late still shows its true
+// states; past this, the answer may be wrong (a file created or a share reconnected since), and
+// enabled, which still opens what is there, is the safer thing to show.
+inline constexpr std::chrono::seconds KeptAnswerLife{60};
 // The most look-ups at once on one root, besides those of its stalled folders, and in one folder:
 // MaxRootLookups until it has answered, MaxFastRootLookups while its answers come within
 // FastAnswer of each other and each took less (a share far away answers each look-up late but
@@ -57,11 +62,13 @@ inline constexpr size_t LongPathLength = 260;
 
 // The look-ups of one command. Each path is asked as soon as it is known and its answer waited
 // for only when it is needed, never past the deadline. Every path of a healthy root is asked, up
-// to its bound at once; a path of a stalled folder or root is not asked (Unanswered) until it
-// answers, while the other folders of its root go on. A path still being looked up for an earlier
-// command is not asked again: this command waits for that look-up. An answer that comes after its
-// command stopped waiting (deadline passed, or the command over) is kept and used once by the next
-// command that asks for it. Look-ups not started by the deadline, or when this goes, are dropped.
+// to its bound at once, on every command; a path of a stalled folder or root is not asked until
+// it answers, while the other folders of its root go on. A path still being looked up for an
+// earlier command is not asked again: this command waits for that look-up. Every answer, also one
+// that comes after its command stopped waiting, is kept with the time it came, the latest for
+// each path: where a path's look-up has not answered by the deadline, or was not started, its
+// kept answer is used while younger than KeptAnswerLife, else it is Unanswered. Look-ups not
+// started by the deadline, or when this goes, are dropped.
 class TTargetLookups {
 public:
   // Makes the threads ready, so that they have started by the time the paths are known.
@@ -88,7 +95,7 @@ private:
 // The look-up threads still at work, of every command so far; 0 once all have ended.
 [[nodiscard]] int32_t LookupThreads();
 
-// Frees what the look-ups keep, late answers too. Only while LookupThreads() is 0: when the
+// Frees what the look-ups keep, kept answers too. Only while LookupThreads() is 0: when the
 // module is unloaded.
 void ReleaseLookups() noexcept;
 

@@ -105,6 +105,24 @@ std::string Reachable(std::u16string_view Path) {
   return Path.size() < 260 ? standin::NativePath(Path) : std::string();
 }
 
+// What Windows answers for a path on a server that is not there (off the network, or no such
+// name: it cannot tell) or on a share its server does not have; 0 for any other path.
+int NetworkFailure(const std::string& Native) {
+  const std::string Shares = standin::Files().Root + "/UNC/";
+  if (!Native.starts_with(Shares))
+    return 0;
+  const auto Exists = [&](size_t End) {
+    std::error_code Error;
+    return std::filesystem::is_directory(Native.substr(0, End), Error);
+  };
+  const size_t Server = Native.find('/', Shares.size());
+  if (!Exists(Server))
+    return WindowsError::BadNetPath;
+  if (Server == std::string::npos)
+    return 0;
+  return Exists(Native.find('/', Server + 1)) ? 0 : WindowsError::BadNetName;
+}
+
 // The failure a test scripted for this step, if any.
 std::error_code StepFailure(FileStep Step, const std::string& Native) {
   const auto& Hook = standin::Files().Hook;
@@ -244,6 +262,8 @@ Result<uint32_t> FileAttributes(std::u16string_view Path) {
   const std::string Native = Reachable(Path);
   if (const auto& Hook = standin::Files().BeforeLookup)
     Hook(Native);
+  if (const int Failure = NetworkFailure(Native))
+    return WindowsErrorCode(Failure);
   std::error_code Error;
   const auto Attributes = AttributesOf(Native, Error);
   if (!Attributes)

@@ -49,7 +49,10 @@ constexpr int UsualError(FileStep Step) {
 }
 
 // Called before each attribute look-up (FileAttributes) with the native path, on the thread that
-// looks up; it may block, as a share that is offline does.
+// looks up; it may block, as a share that is offline does. The look-up then answers as Windows
+// does for a share: BadNetPath where <root>/UNC has no folder of the server (Windows cannot tell a
+// server that does not exist from one it cannot reach), BadNetName where the server's folder has
+// none of the share.
 using LookupHook = std::function<void(const std::string& NativePath)>;
 void SetLookupHook(LookupHook Hook);
 

@@ -9,6 +9,7 @@
 
 #include "platform/Types.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,6 +39,10 @@ const std::vector<std::u16string>& StartedProcesses();
 // 932 and 932 by default. Windows' UTF-8 option makes the first 65001, and the ANSI conversions
 // then those of UTF-8.
 void SetCodePages(uint32_t Ansi, uint32_t UserAnsi);
+
+// Moves SteadyClock forward by Step for every thread, as that much time passing would; waits
+// until a time point end by it. The clock never goes back: Reset() leaves it.
+void AdvanceClock(std::chrono::nanoseconds Step);
 
 void Reset();
 

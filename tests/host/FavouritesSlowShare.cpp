@@ -1,7 +1,8 @@
 // Favourites on a share or a drive whose look-ups block until the scenario lets them go: the real
-// menu is on the screen while they block, the late answers show in the next menu, other roots
-// answer exactly meanwhile, and the plug-in can be unloaded meanwhile without taking the host
-// down. And a share that answers every look-up in 5 ms, exactly.
+// menu is on the screen while they block, the late answers show in the next menu while the share
+// blocks again, other roots answer exactly meanwhile, and the plug-in can be unloaded meanwhile
+// without taking the host down. And a share that answers every look-up in 5 ms, exactly, and one
+// that answers every look-up after the deadline.
 
 #include "FavouritesSupport.h"
 #include "SlowShare.h"
@@ -66,7 +67,7 @@ void ShowFirstMenu(FavouritesStage& Stage) {
 }
 
 // The late answers of the first menu, whether they came while it was open or after it closed,
-// are in the next menu, without asking again.
+// are in the next menu, which asks again and finds the share blocking again.
 void LateAnswers(Context& Ctx, bool WhileOpen) {
   FavouritesStage Stage(Ctx, L"slow");
   const auto Answer = [] {
@@ -82,8 +83,11 @@ void LateAnswers(Context& Ctx, bool WhileOpen) {
     ShowFirstMenu(Stage);
     Answer();
   }
+  HoldSlowShare();
   CheckEqual(RunDismissed(Stage), LateTree, "the next menu shows the late answers");
-  CheckEqual(SlowLookupsBegun(), 2, "late answers are used, not asked again");
+  CheckEqual(SlowLookupsBegun(), 4, "every menu asks again");
+  ReleaseSlowShare();
+  Check(WaitUntil([] { return SlowLookupsAnswered() == 4; }), "the share answers again");
   CheckEqual(Stage.Launches(0).size(), size_t{0}, "dismissed menus start nothing");
 }
 
@@ -128,6 +132,27 @@ MARIGOLD_HOST_SCENARIO("favourites-healthy-share", FavouritesHealthyShare) {
     CheckEqual(RunDismissed(Stage), Tree, "command " + std::to_string(Command));
 }
 
+// A share that answers every look-up 400 ms after it was asked, past every menu's deadline, and a
+// server that is not there answering so at once and that late: the first menu shows them all
+// enabled, every later one the true states, as the menu before heard them.
+MARIGOLD_HOST_SCENARIO("favourites-late-share", FavouritesLateShare) {
+  FavouritesStage Stage(Ctx, L"late");
+  const std::wstring NoServer = L"\\" + std::to_wstring(ERROR_BAD_NETPATH) + L"\\x.txt\r\n";
+  PrepareSlowShare(Stage, 400,
+                   SlowText + std::wstring(FailingShareRoot) + NoServer +
+                       std::wstring(SlowFailingRoot) + NoServer);
+  const std::string NoServerTree = "x.txt #5\nx.txt #6\n";
+  for (int Command = 1; Command <= 4; ++Command) {
+    // The user opens the menu again after a while: the look-ups of the one before have answered.
+    Check(WaitUntil([] { return SlowLookupsAnswered() == SlowLookupsBegun(); }),
+          "the share answers");
+    CheckEqual(RunDismissed(Stage), (Command == 1 ? FirstTree : LateTree) + NoServerTree,
+               "command " + std::to_string(Command));
+  }
+  CheckEqual(SlowLookupsBegun(), 4 * 3, "every menu asks again");
+  Check(WaitUntil([] { return SlowLookupsAnswered() == SlowLookupsBegun(); }), "the share answers");
+}
+
 // Ten favourites on a drive that blocks (S:) before the same twelve on C:, four commands in a
 // row: C: keeps its threads and answers exactly each time.
 MARIGOLD_HOST_SCENARIO("favourites-stalled-drive", FavouritesStalledDrive) {
@@ -169,9 +194,9 @@ MARIGOLD_HOST_SCENARIO("favourites-unload-while-blocked", FavouritesUnloadWhileB
         "the host is alive and answers after the plug-in is gone");
 }
 
-// What a look-up's error says: grayed only when the target is not there, with the numbers
-// Windows answers and those Wine answers instead (a server that does not exist: 53 or 67 on
-// Windows, 66 under Wine); enabled when it says nothing about the target. And paths of MAX_PATH
+// What a look-up's error says: grayed only when the target is not there (no such share: 67);
+// enabled when it says nothing about the target, as for a server that does not answer or does not
+// exist, which Windows cannot tell apart (53; 66 under Wine). And paths of MAX_PATH
 // units or more, which Windows finds only in the long form: on C: and on a share, they exist.
 MARIGOLD_HOST_SCENARIO("favourites-look-up-errors", FavouritesLookUpErrors) {
   FavouritesStage Stage(Ctx, L"errors");
@@ -181,7 +206,7 @@ MARIGOLD_HOST_SCENARIO("favourites-look-up-errors", FavouritesLookUpErrors) {
   };
   const Case Cases[] = {{ERROR_FILE_NOT_FOUND, true}, {ERROR_PATH_NOT_FOUND, true},
                         {ERROR_INVALID_DRIVE, true},  {ERROR_NOT_READY, true},
-                        {ERROR_BAD_NETPATH, true},    {ERROR_BAD_DEV_TYPE, true},
+                        {ERROR_BAD_NETPATH, false},   {ERROR_BAD_DEV_TYPE, false},
                         {ERROR_BAD_NET_NAME, true},   {ERROR_INVALID_NAME, true},
                         {ERROR_BAD_PATHNAME, true},   {ERROR_DIRECTORY, true},
                         {ERROR_ACCESS_DENIED, false}, {ERROR_SHARING_VIOLATION, false},

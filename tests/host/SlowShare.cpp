@@ -50,6 +50,18 @@ DWORD Failed(DWORD Error) {
   return INVALID_FILE_ATTRIBUTES;
 }
 
+// The error n of a path under Root\<n>.
+DWORD ErrorUnder(const std::wstring& Path, std::wstring_view Root) {
+  return static_cast<DWORD>(std::wcstoul(Path.c_str() + Root.size() + 1, nullptr, 10));
+}
+
+// What keeps a slow look-up: the gate, then the delay.
+void Wait() {
+  ++Begun;
+  WaitForSingleObject(Gate(), INFINITE);
+  Sleep(Delay);
+}
+
 DWORD WINAPI SlowGetFileAttributesW(LPCWSTR Name) {
   const std::wstring_view Given = Name ? Name : L"";
   const bool LongForm = Given.starts_with(L"\\\\?\\");
@@ -57,14 +69,16 @@ DWORD WINAPI SlowGetFileAttributesW(LPCWSTR Name) {
     return Failed(ERROR_PATH_NOT_FOUND);
   const std::wstring Path = ShortForm(Given);
   if (Under(Path, FailingShareRoot))
-    return Failed(
-        static_cast<DWORD>(std::wcstoul(Path.c_str() + std::size(FailingShareRoot), nullptr, 10)));
+    return Failed(ErrorUnder(Path, FailingShareRoot));
+  if (Under(Path, SlowFailingRoot)) {
+    Wait();
+    ++Answered;
+    return Failed(ErrorUnder(Path, SlowFailingRoot));
+  }
   const size_t Root = SlowRootLength(Path);
   if (Root == 0)
     return RealGetFileAttributesW(Name);
-  ++Begun;
-  WaitForSingleObject(Gate(), INFINITE);
-  Sleep(Delay);
+  Wait();
   const std::wstring Mapped =
       (LongForm ? L"\\\\?\\" : L"") + std::wstring(SlowShareFolder) + Path.substr(Root);
   const DWORD Attributes = RealGetFileAttributesW(Mapped.c_str());

@@ -6,7 +6,8 @@
 // disk does) or the folder C:\MgStalled (a link on C: to somewhere slow), waits first in the
 // calling thread (as one connection serves many look-ups at once) and then answers for the same
 // path under C:\MgSlow. A path under \\failhost\<n> fails with the system error n, as Windows or
-// Wine answer for a target that is not there or cannot be asked. As on Windows without the
+// Wine answer for a target that is not there or cannot be asked; under \\slowfail\<n> it waits
+// first as the slow share does. As on Windows without the
 // long-path manifest, a path of MAX_PATH units or more fails unless in the '\\?\' form. Every
 // other path goes straight through.
 
@@ -21,6 +22,7 @@ inline constexpr wchar_t SlowDriveRoot[] = L"S:";
 inline constexpr wchar_t SlowFolderRoot[] = L"C:\\MgStalled";
 inline constexpr wchar_t SlowShareFolder[] = L"C:\\MgSlow";
 inline constexpr wchar_t FailingShareRoot[] = L"\\\\failhost";
+inline constexpr wchar_t SlowFailingRoot[] = L"\\\\slowfail";
 
 // Points Module's import of GetFileAttributesW at the slow share's stand-in, waiting DelayMs per
 // look-up; false when the module has no such import. The stand-in stays in this program, so it

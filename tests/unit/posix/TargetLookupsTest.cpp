@@ -26,7 +26,8 @@ namespace {
 // Slow: every share of a server whose name starts with "slow", the drive N: and the local folder
 // C:\Slow, whose look-ups block until the gate opens (the test then waits until they have run past
 // the deadline, so that their roots are stalled). Healthy: the share \\lan\share, each look-up
-// taking a few milliseconds as on a LAN.
+// taking a few milliseconds as on a LAN. A server with no folder (\\ghost, \\slowghost) is one
+// Windows cannot find or reach.
 class LookupTest : public FavouritesTest {
 protected:
   // How long a wait for the threads may take before the test gives up: far more than any takes.
@@ -70,6 +71,11 @@ protected:
     const std::lock_guard Guard(FLock);
     FOpen = true;
     FGateOpened.notify_all();
+  }
+  // Closes the gate again: slow look-ups from now on block.
+  void Hold() {
+    const std::lock_guard Guard(FLock);
+    FOpen = false;
   }
   // Waits until Count look-ups block at the gate, then until they have run past the deadline.
   void StallBlocked(int Count) {
@@ -128,7 +134,7 @@ TEST_F(LookupTest, MenuShowsWhatAnsweredByTheDeadlineAndTheRestEnabled) {
             "b.txt #7\n");
 }
 
-TEST_F(LookupTest, StalledRootsAreNotAskedAgainAndLateAnswersServeTheNextCommand) {
+TEST_F(LookupTest, StalledRootsAreNotAskedAgainAndEveryCommandAsksAfresh) {
   MakeFile(u"D:\\Data\\d.txt");
   // Every path of a root is asked, also while another of its look-ups blocks.
   EXPECT_THAT(LookUp({u"\\\\slow\\share\\a.txt", u"\\\\slow\\share\\gone.txt", u"N:\\x.txt",
@@ -148,15 +154,51 @@ TEST_F(LookupTest, StalledRootsAreNotAskedAgainAndLateAnswersServeTheNextCommand
 
   Open();
   WaitForThreads();
-  // The late answers, once each, then asked afresh; what answered in time is asked afresh.
+  // Asked afresh, whatever came late, and answered in time now.
   EXPECT_THAT(LookUp({u"\\\\slow\\share\\a.txt", u"\\\\slow\\share\\gone.txt", u"N:\\x.txt",
                       u"C:\\Slow\\b.txt", u"C:\\Work\\notes.txt"}),
               ::testing::ElementsAre(State::File, State::Missing, State::File, State::Missing,
                                      State::File));
-  EXPECT_EQ(Calls("a.txt") + Calls("gone.txt") + Calls("x.txt") + Calls("b.txt"), 4);
+  EXPECT_EQ(Calls("a.txt") + Calls("gone.txt") + Calls("x.txt") + Calls("b.txt"), 8);
   EXPECT_EQ(Calls("notes.txt"), 3);
-  EXPECT_THAT(LookUp({u"\\\\slow\\share\\a.txt"}), ::testing::ElementsAre(State::File));
-  EXPECT_EQ(Calls("a.txt"), 2);
+}
+
+TEST_F(LookupTest, TheLatestAnswerStandsInForOneThatDoesNotComeWhileItIsRecent) {
+  MakeFolder(u"\\\\lan\\share");
+  const std::u16string A = u"\\\\slow\\share\\a.txt", Gone = u"\\\\slow\\share\\gone.txt";
+  // A server that is not there answers late (\\slowghost) or at once (\\ghost): never grayed;
+  // a share its server does not have is.
+  const std::vector<std::u16string> Paths{A, Gone, u"\\\\slowghost\\share\\x.txt",
+                                          u"\\\\ghost\\share\\x.txt", u"\\\\lan\\none\\x.txt"};
+  const std::vector<State> Answered{State::File, State::Missing, State::Unanswered,
+                                    State::Unanswered, State::Missing};
+  // Every look-up of the slow share answers after its command's deadline: the first command shows
+  // none of them, each next one what the one before heard.
+  for (int Command = 0; Command < 4; ++Command) {
+    Hold();
+    std::vector<State> Expected = Answered;
+    if (Command == 0)
+      std::fill_n(Expected.begin(), 3, State::Unanswered);
+    ASSERT_EQ(LookUp(Paths), Expected) << "command " << Command;
+    Open();
+    WaitForThreads();
+  }
+  EXPECT_EQ(Calls("a.txt"), 4);
+
+  // A fresh answer wins over the kept one.
+  MakeFile(Gone);
+  std::filesystem::remove(Native(A));
+  EXPECT_THAT(LookUp({A, Gone}), ::testing::ElementsAre(State::Missing, State::File));
+  // Kept, it stands in while the share blocks, also where the stalled share is not asked.
+  Hold();
+  EXPECT_THAT(LookUp({A, Gone}), ::testing::ElementsAre(State::Missing, State::File));
+  StallBlocked(2);
+  EXPECT_THAT(LookUp({A, Gone, u"\\\\slow\\share\\new.txt"}),
+              ::testing::ElementsAre(State::Missing, State::File, State::Unanswered));
+  EXPECT_EQ(Calls("a.txt"), 6);
+  // Until it is too old to tell.
+  standin::AdvanceClock(KeptAnswerLife + std::chrono::seconds(1));
+  EXPECT_THAT(LookUp({A, Gone}), ::testing::ElementsAre(State::Unanswered, State::Unanswered));
 }
 
 TEST_F(LookupTest, BlockedThreadsAreBoundedPerRootAndOtherRootsKeepTheirs) {
@@ -204,7 +246,7 @@ TEST_F(LookupTest, HealthyRootsAnswerExactlyOnEveryCommandBesideAStalledOne) {
   EXPECT_EQ(MostBlocked(), MaxRootLookups);
 }
 
-TEST_F(LookupTest, AnAnswerThatComesWhileTheMenuIsOpenServesTheNextMenu) {
+TEST_F(LookupTest, AnAnswerThatComesWhileTheMenuIsOpenServesTheNextMenuWhileTheShareBlocks) {
   MakeFolder(u"C:\\Editor\\PlugIns");
   Write(u"C:\\Editor\\PlugIns\\Marigolds_Setting.txt",
         "\\\\slow\\share\\a.txt\r\n\\\\slow\\share\\gone.txt");
@@ -217,11 +259,16 @@ TEST_F(LookupTest, AnAnswerThatComesWhileTheMenuIsOpenServesTheNextMenu) {
   });
   RunFavouritesCommand(reinterpret_cast<platform::WindowHandle>(0x4242));
   WaitForThreads(); // the answers have reached the look-ups' side
+  Hold();
+  standin::SetMenuChooser([&](const standin::TrackCall& Call) {
+    Shown.push_back(platform::DescribeMenu(Call.Menu));
+    return 0;
+  });
   RunFavouritesCommand(reinterpret_cast<platform::WindowHandle>(0x4242));
   ASSERT_EQ(Shown.size(), 2u);
   EXPECT_THAT(Shown[0], ::testing::StartsWith("a.txt #1\ngone.txt #2\n"));
   EXPECT_THAT(Shown[1], ::testing::StartsWith("a.txt #1\ngone.txt #2 grayed\n"));
-  EXPECT_EQ(Calls("a.txt") + Calls("gone.txt"), 2);
+  EXPECT_EQ(Calls("a.txt") + Calls("gone.txt"), 4); // asked again, blocked again
 }
 
 TEST_F(LookupTest, CommandEndsAndOpensAnUnansweredChoiceWhileItsLookUpBlocks) {
@@ -274,8 +321,9 @@ TEST_F(LookupTest, AStalledFolderKeepsTheOtherFoldersOfItsDriveUntilSeveralStall
   // A second folder that stalls stalls the drive.
   EXPECT_THAT(LookUp({u"C:\\Slow\\Two\\z.txt"}), ::testing::ElementsAre(State::Unanswered));
   StallBlocked(MaxRootLookups + 1);
-  EXPECT_THAT(LookUp({u"C:\\Work\\a\\a.txt", u"D:\\d.txt"}),
-              ::testing::ElementsAre(State::Unanswered, State::Missing));
+  // Not asked: shown as last answered, if ever.
+  EXPECT_THAT(LookUp({u"C:\\Work\\a\\a.txt", u"C:\\Work\\a\\z.txt", u"D:\\d.txt"}),
+              ::testing::ElementsAre(State::File, State::Unanswered, State::Missing));
   EXPECT_EQ(Calls("a.txt"), 4 * 2 + 1);
 }
 
