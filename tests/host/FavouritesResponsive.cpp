@@ -1,9 +1,11 @@
 // The editor keeps answering during a command, whatever the lock or the settings folder does:
 // a thread sends the host window a message every 100 ms and records the longest wait for its
-// answer, while another editor holds the settings file's lock through a registration, and while
-// the folder of the settings file (on a share) does not answer at all.
+// answer, while another editor holds the settings file's lock through a registration, while
+// the folder of the settings file (on a share) does not answer at all, and while the legacy file
+// is migrated in a folder (a roaming profile) that takes seconds for each rename.
 
 #include "FavouritesSupport.h"
+#include "Interpose.h"
 #include "MessageBoxes.h"
 #include "SlowShare.h"
 #include "plugin/FavouritesCommand.h"
@@ -46,7 +48,44 @@ private:
   std::thread FThread;
 };
 
+// A rename in a folder that answers each one late, as a roaming profile on a slow share does.
+constexpr DWORD RenameDelayMs = 2800;
+BOOL WINAPI SlowMoveFileW(LPCWSTR From, LPCWSTR To) {
+  static const auto Real = RealKernel32<decltype(MoveFileW)>("MoveFileW");
+  Sleep(RenameDelayMs);
+  return Real(From, To);
+}
+
 } // namespace
+
+MARIGOLD_HOST_SCENARIO("favourites-answers-while-migrating", FavouritesAnswersWhileMigrating) {
+  FavouritesStage Stage(Ctx, L"answermigrate");
+  const std::wstring Legacy = Stage.Folder() + L"\\Marigolds.ini";
+  const std::string LegacyBytes = ToAnsi(L"C:\\Work\\notes.txt");
+  const std::string CurrentBytes = ToAnsi(L"C:\\Work");
+  WriteBytes(Legacy, LegacyBytes);
+  WriteBytes(Stage.SettingsFile(), CurrentBytes);
+  Check(InterposeImport(Stage.Plug.Module(), "MoveFileW",
+                        reinterpret_cast<const void*>(&SlowMoveFileW)),
+        "the plug-in's renames go through the slow folder");
+  MessageBoxAnswerer Answerer(Stage.Window.Handle(), {IDYES});
+  Pinger Pings(Stage.Window.Handle());
+  MenuDriver Driver(Stage.Window);
+  Driver.ClickOutside();
+  Stage.Run(Driver, {200, 100});
+  const ULONGLONG Longest = Pings.Stop();
+  const auto Boxes = Answerer.Wait(3000);
+  std::printf("longest unanswered moment while migrating in a slow folder: %llu ms\n", Longest);
+  Check(Longest < LongestAllowedMs,
+        "the editor answered within 2 s all the time (" + std::to_string(Longest) + " ms at most)");
+  CheckEqual(Boxes.size(), size_t{1}, "only the migration's question");
+  CheckEqual(ReadBytes(Stage.SettingsFile()), LegacyBytes, "the legacy text is the settings file");
+  CheckEqual(ReadBytes(Stage.Folder() + L"\\Marigolds_ini.bak"), LegacyBytes,
+             "the legacy file is backed up");
+  CheckEqual(ReadBytes(Stage.Folder() + L"\\Marigolds_Setting_txt.bak"), CurrentBytes,
+             "the former settings file is backed up");
+  Check(!FileExistsW(Legacy), "the legacy file is gone");
+}
 
 MARIGOLD_HOST_SCENARIO("favourites-answers-while-locked", FavouritesAnswersWhileLocked) {
   FavouritesStage Stage(Ctx, L"answerlock");
