@@ -79,14 +79,15 @@ uint32_t EnabledWhen(bool Condition) {
   return Condition ? MenuString : MenuGrayed;
 }
 
-void ReportUnstorableName(WindowHandle Owner, std::u16string_view FileName, TextEncoding Encoding) {
+void ReportUnstorableName(WindowHandle Owner, std::u16string_view FileName, TextEncoding Encoding,
+                          std::u16string_view Settings) {
   std::u16string Text = u"「";
   Text.append(FileName);
   Text.append(u"」は、設定ファイルの文字コード (");
   Text.append(EncodingName(Encoding));
   Text.append(u") で保存できない文字を含むため、登録できません。\r\n"
               u"設定ファイルを UTF-8 で保存し直すと登録できます。\r\n\r\n設定ファイル: ");
-  Text.append(GetSettingsFileName());
+  Text.append(Settings);
   platform::ShowMessageBox(Owner, Text, u"Marigold", platform::mb::IconWarning);
 }
 
@@ -276,7 +277,7 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
   // server that is gone does not answer at all. Until the save begins the editor gives up after
   // the lock's wait and a read; once it has begun, it waits for its end, so that what it reports
   // is what happened to the file.
-  const std::u16string Settings = GetSettingsFileName();
+  const std::u16string Settings = GetSettingsFileNameAnswering();
   const auto Shared = std::make_shared<TRegistration>();
   platform::BackgroundWork Work([Shared, Settings, Line] { Shared->Run(Settings, Line); });
   constexpr uint32_t GivesUpAfterMs = SettingsLockTimeoutMs + SettingsReadTimeoutMs;
@@ -290,7 +291,7 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
     std::rethrow_exception(Shared->Error);
   // Told once the lock is free: another editor would wait for it as long as the box is open.
   if (Shared->Unstorable)
-    ReportUnstorableName(Window, FileName, *Shared->Unstorable);
+    ReportUnstorableName(Window, FileName, *Shared->Unstorable, Settings);
 }
 
 void RunFavouritesCommand(WindowHandle Window) {
@@ -336,7 +337,8 @@ void RunFavouritesCommand(WindowHandle Window) {
     if (Entry.Form)
       RegisterActiveFile(Window, FileName, Selected, *Entry.Form);
     else
-      RunProgram(GetEditorPath(), EncloseWith(GetSettingsFileName(), Quote, /*IgnoreCase=*/false));
+      RunProgram(GetEditorPath(),
+                 EncloseWith(GetSettingsFileNameAnswering(), Quote, /*IgnoreCase=*/false));
   }
 }
 

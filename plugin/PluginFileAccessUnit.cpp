@@ -15,6 +15,11 @@
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"
 
+#include <atomic>
+#include <exception>
+#include <memory>
+#include <optional>
+
 namespace marigold::plugin {
 
 namespace {
@@ -38,11 +43,33 @@ constexpr std::u16string_view QuestionTail = u"移行しますか？\r\n"
 
 // The full names the migration works on.
 struct SettingsFiles {
-  std::u16string Settings = GetSettingsFileName();
-  std::u16string Legacy = GetLegacySettingsFileName();
+  std::u16string Settings;
+  std::u16string Legacy;
   std::u16string SettingsBackup = GetBackupFileName(Settings);
   std::u16string LegacyBackup = GetBackupFileName(Legacy);
 };
+
+// Name in the plug-ins folder as the host gives it, before its redirection: host answers only.
+std::u16string InPlugInsFolder(std::u16string_view Name) {
+  return AddTrailingBackslash(GetPlugInsFolder(HostWindow)) + std::u16string(Name);
+}
+
+// The redirection out of Program Files looks at the disk (a roaming profile may be on a share):
+// off the editor's thread, as a read.
+std::u16string RedirectAnswering(const std::u16string& Name) {
+  return RunAnswering<std::u16string>(Name, SettingsReadTimeoutMs,
+                                      [Name] { return VistaRedirectPath(Name); });
+}
+
+// The host is asked on the editor's thread; the redirection of both names is one step off it.
+SettingsFiles FindSettingsFiles() {
+  const std::u16string Settings = InPlugInsFolder(SettingsFileName);
+  const std::u16string Legacy = InPlugInsFolder(LegacySettingsFileName);
+  return RunAnswering<SettingsFiles>(Settings, SettingsReadTimeoutMs, [Settings, Legacy] {
+    return SettingsFiles{.Settings = VistaRedirectPath(Settings),
+                         .Legacy = VistaRedirectPath(Legacy)};
+  });
+}
 
 std::u16string MigrationQuestion(const SettingsFiles& Files, bool BackUpBoth) {
   const std::u16string Settings = ExtractFileName(Files.Settings);
@@ -85,13 +112,17 @@ void TellRestored(const TSaveRecovery& Recovery, std::u16string_view Path) {
   platform::ShowMessageBox(HostWindow, Text, u"Marigold", platform::mb::IconWarning);
 }
 
-// Loads the file's text into List, read in the encoding its bytes show; answers the bytes.
-std::string LoadInto(TCommonStringRecordList& List, std::u16string_view Path) {
-  std::string Bytes =
-      RunAnswering<std::string>(Path, SettingsReadTimeoutMs,
-                                [Path = std::u16string(Path)] { return LoadSettingsBytes(Path); });
+// The file's bytes as List's text, read in the encoding they show.
+void SetTextOf(TCommonStringRecordList& List, const std::string& Bytes) {
   List.SetText(DecodeText(Bytes, DetectTextEncoding(Bytes)));
-  return Bytes;
+}
+
+// Loads the file's text into List off the editor's thread.
+void LoadInto(TCommonStringRecordList& List, std::u16string_view Path) {
+  SetTextOf(List,
+            RunAnswering<std::string>(Path, SettingsReadTimeoutMs, [Path = std::u16string(Path)] {
+              return LoadSettingsBytes(Path);
+            }));
 }
 
 // Replaces an old backup and renames File to it; the system's error when File is still in place.
@@ -101,14 +132,19 @@ std::error_code MoveToBackup(const std::u16string& File, const std::u16string& B
   return platform::RenameFile(File, Backup);
 }
 
-// Whether the file is there; a look-up that cannot tell stops the command before anything is
-// written, since taking it for absence would replace the file.
-bool IsPresent(std::u16string_view Path) {
-  const auto Present = RunAnswering<platform::Result<bool>>(
-      Path, SettingsReadTimeoutMs, [Path = std::u16string(Path)] { return FilePresent(Path); });
+// Whether the file is there, on the thread that asks; a look-up that cannot tell stops the
+// command before anything is written, since taking it for absence would replace the file.
+bool PresentHere(std::u16string_view Path) {
+  const auto Present = FilePresent(Path);
   if (!Present)
     throw LoadError(Path, Present.Error());
   return *Present;
+}
+
+// PresentHere off the editor's thread.
+bool IsPresent(std::u16string_view Path) {
+  return RunAnswering<bool>(Path, SettingsReadTimeoutMs,
+                            [Path = std::u16string(Path)] { return PresentHere(Path); });
 }
 
 // SaveSettingsFile off the editor's thread, waited for to its end: what the command reports is
@@ -121,20 +157,69 @@ void SaveAnswering(std::u16string_view Path, std::string_view Data, SaveMode Mod
                            });
 }
 
-void Migrate(TCommonStringRecordList& List, const SettingsFiles& Files, bool BackUpBoth) {
-  // The legacy file's bytes become the settings file as they are, in their own encoding.
-  const std::string Legacy = LoadInto(List, Files.Legacy);
-  const bool LegacyMoved = !MoveToBackup(Files.Legacy, Files.LegacyBackup);
-  if (BackUpBoth) {
-    if (const std::error_code Error = MoveToBackup(Files.Settings, Files.SettingsBackup)) {
-      // Saving now would destroy the only copy of the current settings. Put the legacy file
-      // back, so that the next command offers the migration again, and report the settings file.
-      if (LegacyMoved)
-        (void)platform::RenameFile(Files.LegacyBackup, Files.Legacy);
-      throw SaveError(Files.Settings, Error);
+// The migration's work on the files, shared by the editor's thread and the thread that does it.
+struct TMigration {
+  enum Phase : uint8_t { Reading, Writing, GivenUp };
+  std::atomic<Phase> State{Reading};
+  std::string Bytes; // what the settings file holds afterwards
+  std::exception_ptr Error;
+
+  void Run(const SettingsFiles& Files) noexcept {
+    try {
+      Migrate(Files);
+    } catch (...) {
+      Error = std::current_exception();
     }
   }
-  SaveAnswering(Files.Settings, Legacy, SaveMode::CreateOnly);
+
+  void Migrate(const SettingsFiles& Files) {
+    // One editor at a time: another that asked the question meanwhile finds the migration done.
+    const TSettingsLock Lock(Files.Settings, SettingsLockTimeoutMs);
+    if (!PresentHere(Files.Legacy)) {
+      Bytes = LoadSettingsBytes(Files.Settings);
+      return;
+    }
+    // Looked at again under the lock: a settings file another editor has made since is backed
+    // up too, never overwritten.
+    const bool BackUpBoth = PresentHere(Files.Settings);
+    // The legacy file's bytes become the settings file as they are, in their own encoding.
+    Bytes = LoadSettingsBytes(Files.Legacy);
+    // The editor may have given up waiting and told the user so: then nothing is written.
+    auto Expected = Reading;
+    if (!State.compare_exchange_strong(Expected, Writing))
+      return;
+    // From here to the save, or the put-back, even when the editor gives up meanwhile: a file
+    // left under its backup name alone would take the favourites out of the menu.
+    const bool LegacyMoved = !MoveToBackup(Files.Legacy, Files.LegacyBackup);
+    if (BackUpBoth) {
+      if (const std::error_code Refused = MoveToBackup(Files.Settings, Files.SettingsBackup)) {
+        // Saving now would destroy the only copy of the current settings. Put the legacy file
+        // back, so that the next command offers the migration again, and report the settings
+        // file.
+        if (LegacyMoved)
+          (void)platform::RenameFile(Files.LegacyBackup, Files.Legacy);
+        throw SaveError(Files.Settings, Refused);
+      }
+    }
+    SaveSettingsFile(Files.Settings, Bytes, SaveMode::CreateOnly);
+  }
+};
+
+// The migration off the editor's thread, under the settings lock. The editor gives up after the
+// lock's wait and a read, as a registration does; the files are then left alone, or, once the
+// backups have begun, the migration goes on by itself to its end.
+void Migrate(TCommonStringRecordList& List, const SettingsFiles& Files) {
+  const auto Shared = std::make_shared<TMigration>();
+  platform::BackgroundWork Work([Shared, Files] { Shared->Run(Files); });
+  constexpr uint32_t GivesUpAfterMs = SettingsLockTimeoutMs + SettingsReadTimeoutMs;
+  if (!Work.WaitAnswering(GivesUpAfterMs)) {
+    auto Expected = TMigration::Reading;
+    (void)Shared->State.compare_exchange_strong(Expected, TMigration::GivenUp);
+    throw NotAnsweringError(Files.Settings, GivesUpAfterMs);
+  }
+  if (Shared->Error)
+    std::rethrow_exception(Shared->Error);
+  SetTextOf(List, Shared->Bytes);
 }
 
 void StartEmpty(TCommonStringRecordList& List, const SettingsFiles& Files) {
@@ -209,22 +294,16 @@ std::u16string GetPlugInsFolder(platform::WindowHandle Window) {
   return Folder;
 }
 
-namespace {
-
-// Name in the plug-ins folder, moved out of Program Files where the system asks for it.
-std::u16string PlugInsFolderFile(std::u16string_view Name) {
-  return VistaRedirectPath(AddTrailingBackslash(GetPlugInsFolder(HostWindow)) +
-                           std::u16string(Name));
-}
-
-} // namespace
-
 std::u16string GetSettingsFileName() {
-  return PlugInsFolderFile(SettingsFileName);
+  return VistaRedirectPath(InPlugInsFolder(SettingsFileName));
 }
 
 std::u16string GetLegacySettingsFileName() {
-  return PlugInsFolderFile(LegacySettingsFileName);
+  return VistaRedirectPath(InPlugInsFolder(LegacySettingsFileName));
+}
+
+std::u16string GetSettingsFileNameAnswering() {
+  return RedirectAnswering(InPlugInsFolder(SettingsFileName));
 }
 
 std::u16string GetBackupFileName(std::u16string_view Path) {
@@ -266,16 +345,19 @@ std::string LoadSettingsBytes(std::u16string_view Path) {
 }
 
 void RecoverSettingsFile(std::u16string_view Path) {
-  // Off the editor's thread, as every look into the settings folder: first a look, then the mend
-  // under the lock, not while another editor's save is under way, whose copies are still in use.
-  const std::u16string CopyFolder = GetSaveCopyFolder();
-  if (!RunAnswering<bool>(Path, SettingsReadTimeoutMs, [Path = std::u16string(Path), CopyFolder] {
-        return SaveLeftCopies(Path, CopyFolder);
-      }))
+  // Off the editor's thread, as every look into the settings folder or at a user folder: first a
+  // look, then the mend under the lock, not while another editor's save is under way, whose
+  // copies are still in use.
+  const auto CopyFolder = RunAnswering<std::optional<std::u16string>>(
+      Path, SettingsReadTimeoutMs, [Path = std::u16string(Path)] {
+        std::u16string Folder = GetSaveCopyFolder();
+        return SaveLeftCopies(Path, Folder) ? std::optional(std::move(Folder)) : std::nullopt;
+      });
+  if (!CopyFolder)
     return;
   const TSaveRecovery Recovery =
       RunAnswering<TSaveRecovery>(Path, SettingsLockTimeoutMs + SettingsReadTimeoutMs,
-                                  [Path = std::u16string(Path), CopyFolder] {
+                                  [Path = std::u16string(Path), CopyFolder = *CopyFolder] {
                                     const TSettingsLock Lock(Path, SettingsLockTimeoutMs);
                                     return RecoverInterruptedSave(Path, CopyFolder);
                                   });
@@ -284,19 +366,19 @@ void RecoverSettingsFile(std::u16string_view Path) {
 }
 
 void LoadSettingsWithMigration(TCommonStringRecordList& List) {
-  const SettingsFiles Files;
+  const SettingsFiles Files = FindSettingsFiles();
   RecoverSettingsFile(Files.Settings);
   const bool Legacy = IsPresent(Files.Legacy);
   const bool Current = IsPresent(Files.Settings);
   if (Legacy) {
     if (UserAgreesToMigrate(Files, Current))
-      Migrate(List, Files, Current);
+      Migrate(List, Files);
     else if (Current)
-      (void)LoadInto(List, Files.Settings);
+      LoadInto(List, Files.Settings);
     else
       StartEmpty(List, Files);
   } else if (Current) {
-    (void)LoadInto(List, Files.Settings);
+    LoadInto(List, Files.Settings);
   } else {
     StartEmpty(List, Files);
   }

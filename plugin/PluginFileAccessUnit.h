@@ -29,6 +29,9 @@ std::u16string GetPlugInsFolder(platform::WindowHandle Window);
 std::u16string GetSettingsFileName();
 // Full name of the legacy "Marigolds.ini", found the same way.
 std::u16string GetLegacySettingsFileName();
+// GetSettingsFileName on the editor's thread: the host is asked here, and the redirection, which
+// looks at the disk, runs off this thread, bounded as a read (NotAnsweringError).
+std::u16string GetSettingsFileNameAnswering();
 
 // Path with its extension folded into "_<ext>.bak": 'C:\x\Marigolds.ini' gives
 // 'C:\x\Marigolds_ini.bak', 'a._x' gives 'a_x.bak', 'notes' gives 'notes_.bak'.
@@ -62,6 +65,10 @@ void RecoverSettingsFile(std::u16string_view Path);
 // first). Load and save errors pass through; a settings file that cannot be backed up stops
 // the migration with the save error before it is overwritten. Only "not found" counts as no
 // file: when a look-up of either file cannot tell, the load error is thrown and nothing written.
+// Only the host's answers and the question are on the calling (editor's) thread; every look at
+// the folder runs off it (NotAnsweringError when it does not answer). The migration's work runs
+// under the settings lock and looks again there: one that another editor did meanwhile is loaded,
+// not repeated.
 void LoadSettingsWithMigration(TCommonStringRecordList& List);
 
 } // namespace marigold::plugin

@@ -1,9 +1,11 @@
 // The editor keeps answering during a command, whatever the lock or the settings folder does:
 // a thread sends the host window a message every 100 ms and records the longest wait for its
-// answer, while another editor holds the settings file's lock through a registration, and while
-// the folder of the settings file (on a share) does not answer at all.
+// answer, while another editor holds the settings file's lock through a registration, while
+// the folder of the settings file (on a share) does not answer at all, and while the legacy file
+// is migrated in a folder (a roaming profile) that takes seconds for each rename.
 
 #include "FavouritesSupport.h"
+#include "Interpose.h"
 #include "MessageBoxes.h"
 #include "SlowShare.h"
 #include "plugin/FavouritesCommand.h"
@@ -46,7 +48,68 @@ private:
   std::thread FThread;
 };
 
+// Renames in a folder that answers each one late, as a roaming profile on a slow share does:
+// the first takes FirstRenameMs, the others LaterRenameMs.
+std::atomic<DWORD> FirstRenameMs{0}, LaterRenameMs{0};
+std::atomic<int> Renames{0};
+BOOL WINAPI SlowMoveFileW(LPCWSTR From, LPCWSTR To) {
+  static const auto Real = RealKernel32<decltype(MoveFileW)>("MoveFileW");
+  Sleep(Renames++ == 0 ? FirstRenameMs.load() : LaterRenameMs.load());
+  return Real(From, To);
+}
+
 } // namespace
+
+MARIGOLD_HOST_SCENARIO("favourites-answers-while-migrating", FavouritesAnswersWhileMigrating) {
+  struct Row {
+    const wchar_t* Name;
+    DWORD FirstRenameMs, LaterRenameMs;
+    bool GivesUp; // the first rename outlasts the editor's wait of 10 s
+  };
+  const Row Rows[] = {{L"migrateslow", 2800, 2800, false}, {L"migratestall", 11000, 0, true}};
+  for (const Row& R : Rows) {
+    FavouritesStage Stage(Ctx, R.Name);
+    const std::string Name = Utf8(R.Name) + ": ";
+    const std::wstring Legacy = Stage.Folder() + L"\\Marigolds.ini";
+    const std::string LegacyBytes = ToAnsi(L"C:\\Work\\notes.txt");
+    const std::string CurrentBytes = ToAnsi(L"C:\\Work");
+    WriteBytes(Legacy, LegacyBytes);
+    WriteBytes(Stage.SettingsFile(), CurrentBytes);
+    FirstRenameMs = R.FirstRenameMs;
+    LaterRenameMs = R.LaterRenameMs;
+    Renames = 0;
+    Check(InterposeImport(Stage.Plug.Module(), "MoveFileW",
+                          reinterpret_cast<const void*>(&SlowMoveFileW)),
+          Name + "the plug-in's renames go through the slow folder");
+    MessageBoxAnswerer Answerer(Stage.Window.Handle(), {IDYES, IDOK});
+    Pinger Pings(Stage.Window.Handle());
+    MenuDriver Driver(Stage.Window);
+    Driver.ClickOutside();
+    Stage.Plug.OnCommand(Stage.Window.Handle());
+    const ULONGLONG Longest = Pings.Stop();
+    const auto Boxes = Answerer.Wait(R.GivesUp ? 3000 : 500);
+    std::printf("%slongest unanswered moment while migrating in a slow folder: %llu ms\n",
+                Name.c_str(), Longest);
+    Check(Longest < LongestAllowedMs, Name + "the editor answered within 2 s all the time (" +
+                                          std::to_string(Longest) + " ms at most)");
+    CheckEqual(Driver.Shown, !R.GivesUp, Name + "the menu only after the migration");
+    CheckEqual(Boxes.size(), size_t{R.GivesUp ? 2u : 1u},
+               Name + "the question, and the folder's silence when the editor gave up");
+    if (R.GivesUp && Boxes.size() == 2)
+      Check(Boxes[1].Text.rfind(L"設定ファイルのあるフォルダーが 10 秒待っても応答しない", 0) == 0,
+            Name + "it says the folder did not answer: " + Utf8(Boxes[1].Text));
+    // A rename that answers after the editor gave up goes on to the end of the migration.
+    for (int Waited = 0; Waited < 100 && FileExistsW(Stage.SettingsFile() + L".lock"); ++Waited)
+      Sleep(100);
+    CheckEqual(ReadBytes(Stage.SettingsFile()), LegacyBytes,
+               Name + "the legacy text is the settings file");
+    CheckEqual(ReadBytes(Stage.Folder() + L"\\Marigolds_ini.bak"), LegacyBytes,
+               Name + "the legacy file is backed up");
+    CheckEqual(ReadBytes(Stage.Folder() + L"\\Marigolds_Setting_txt.bak"), CurrentBytes,
+               Name + "the former settings file is backed up");
+    Check(!FileExistsW(Legacy), Name + "the legacy file is gone");
+  }
+}
 
 MARIGOLD_HOST_SCENARIO("favourites-answers-while-locked", FavouritesAnswersWhileLocked) {
   FavouritesStage Stage(Ctx, L"answerlock");

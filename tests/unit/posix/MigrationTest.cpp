@@ -7,6 +7,7 @@
 #include "plugin/PluginLibrary.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 using namespace marigold;
@@ -225,6 +226,30 @@ TEST_F(Migration, SettingsThatCannotBeBackedUpAreNeverOverwritten) {
     LoadSettingsWithMigration(FList);
     ExpectOneDialog(BothFilesQuestion);
   }
+}
+
+// Another editor migrates while this one's question is open (the nested command): this one finds
+// the migration done when its turn comes, loads the migrated file and backs nothing up again.
+TEST_F(Migration, SecondEditorFindsTheMigrationDone) {
+  WriteBoth();
+  bool OtherEditorRan = false;
+  platform::standin::SetMessageBoxAnswer([&](const auto&) {
+    if (!std::exchange(OtherEditorRan, true)) {
+      TCommonStringRecordList Other;
+      LoadSettingsWithMigration(Other);
+    }
+    return IdYes;
+  });
+  LoadSettingsWithMigration(FList);
+  EXPECT_EQ(Dialogs().size(), 2u);
+  EXPECT_EQ(FList.Text(), u"あ\r\nx");
+  EXPECT_EQ(Folder(), BothMigrated);
+  // And a later command asks nothing.
+  platform::standin::Reset();
+  platform::standin::SetHostExecutablePath(u"D:\\Ed\\Ed.exe");
+  LoadSettingsWithMigration(FList);
+  EXPECT_TRUE(Dialogs().empty());
+  EXPECT_EQ(Folder(), BothMigrated);
 }
 
 } // namespace
