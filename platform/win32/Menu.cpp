@@ -1,10 +1,13 @@
 #include "platform/Menu.h"
 #include "base/WideText.h"
 #include "platform/Error.h"
+#include "platform/win32/Handles.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
+
+#include <string>
 
 namespace marigold::platform {
 
@@ -94,34 +97,80 @@ bool StartsFinding(wchar_t Ch) {
   return Ch > L' ' && Ch != 0x7F && !(Ch >= 0x80 && Ch < 0xA0);
 }
 
+// The common controls' subclass calls, looked up for each menu instead of imported: the loader
+// looks for an imported library in the program's own folder first, and comctl32 is no library the
+// system protects from that (a program run from Downloads would load one planted beside it). The
+// copy already loaded (the editor's own) is taken as it is, else the system folder's.
+struct SubclassCalls {
+  using SetFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR);
+  using RemoveFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR);
+  using DefaultFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
+  UniqueModule Library;
+  SetFn Set = nullptr;
+  RemoveFn Remove = nullptr;
+  DefaultFn Default = nullptr;
+  char16_t* Typed = nullptr;
+
+  explicit SubclassCalls(char16_t* TypedKey) : Library(CommonControls()), Typed(TypedKey) {
+    if (!Library)
+      return;
+    Set = reinterpret_cast<SetFn>(Function("SetWindowSubclass"));
+    Remove = reinterpret_cast<RemoveFn>(Function("RemoveWindowSubclass"));
+    Default = reinterpret_cast<DefaultFn>(Function("DefSubclassProc"));
+  }
+  bool Complete() const { return Set && Remove && Default; }
+
+private:
+  void* Function(const char* Name) const {
+    return reinterpret_cast<void*>(::GetProcAddress(Library.get(), Name));
+  }
+  static HMODULE CommonControls() {
+    HMODULE Loaded = nullptr;
+    if (::GetModuleHandleExW(0, L"comctl32.dll", &Loaded))
+      return Loaded;
+    if (HMODULE System = ::LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32))
+      return System;
+    // Vista and 7 without their loader update refuse the flag: the full path searches nowhere.
+    wchar_t Folder[MAX_PATH];
+    const UINT Length = ::GetSystemDirectoryW(Folder, MAX_PATH);
+    if (Length == 0 || Length >= MAX_PATH)
+      return nullptr;
+    return ::LoadLibraryExW((std::wstring(Folder, Length) + L"\\comctl32.dll").c_str(), nullptr, 0);
+  }
+};
+
 // The owner is told of a key that matches no access key of the open level (WM_MENUCHAR, with the
 // open level's menu): the menu closes quietly on it, instead of beeping.
 LRESULT CALLBACK WatchMenuChar(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam,
                                UINT_PTR /*Id*/, DWORD_PTR Data) {
+  const auto& Calls = *reinterpret_cast<const SubclassCalls*>(Data);
   if (Message == WM_MENUCHAR && StartsFinding(static_cast<wchar_t>(LOWORD(WParam)))) {
-    *reinterpret_cast<char16_t*>(Data) = static_cast<char16_t>(LOWORD(WParam));
+    *Calls.Typed = static_cast<char16_t>(LOWORD(WParam));
     ::EndMenu(); // every open level, not only the one that got the key
     return MAKELRESULT(0, MNC_CLOSE);
   }
-  return ::DefSubclassProc(Window, Message, WParam, LParam);
+  return Calls.Default(Window, Message, WParam, LParam);
 }
 
 constexpr UINT_PTR MenuCharWatchId = 0x4D47; // 'MG'
 
-// The subclass for the time of one menu.
+// The subclass for the time of one menu; without the common controls the menu beeps at such a
+// key, as any menu does.
 class MenuCharWatch {
 public:
   MenuCharWatch(HWND Owner, char16_t* Typed)
-      : FOwner(Owner), FOn(::SetWindowSubclass(Owner, WatchMenuChar, MenuCharWatchId,
-                                               reinterpret_cast<DWORD_PTR>(Typed)) != FALSE) {}
+      : FCalls(Typed), FOwner(Owner),
+        FOn(FCalls.Complete() && FCalls.Set(Owner, WatchMenuChar, MenuCharWatchId,
+                                            reinterpret_cast<DWORD_PTR>(&FCalls)) != FALSE) {}
   ~MenuCharWatch() {
     if (FOn)
-      ::RemoveWindowSubclass(FOwner, WatchMenuChar, MenuCharWatchId);
+      FCalls.Remove(FOwner, WatchMenuChar, MenuCharWatchId);
   }
   MenuCharWatch(const MenuCharWatch&) = delete;
   MenuCharWatch& operator=(const MenuCharWatch&) = delete;
 
 private:
+  SubclassCalls FCalls;
   HWND FOwner;
   bool FOn;
 };

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks a built Marigold.dll with objdump: the image format, exactly the seven exports by
 # their undecorated names at ordinals 1 to 7, imports from system DLLs only, no POSIX thread
-# layer (a TLS index allocated and never freed, SuspendThread, SetThreadContext), and Windows Vista
-# (6.0) as the subsystem version of the DLL and of marigold-check.exe beside it.
+# layer (a TLS index allocated and never freed, SuspendThread, SetThreadContext), Windows Vista
+# (6.0) as the subsystem version of the DLL and of marigold-check.exe beside it, and only
+# KnownDLLs among the checker's imports.
 # usage: check-dll.sh <objdump> <format, e.g. pei-i386> <dll>
 set -u
 objdump=$1 format=$2 dll=$3
@@ -59,6 +60,16 @@ checker=$(dirname "$dll")/marigold-check.exe
 if checker_dump=$("$objdump" -p "$checker" 2>/dev/null); then
   [ "$(subsystem_version "$checker_dump")" = 6.0 ] ||
     fail "$checker: subsystem version $(subsystem_version "$checker_dump"), not 6.0"
+  # The checker is run from wherever it was unpacked (Downloads): Windows looks for an imported
+  # library in the program's folder first, except for its KnownDLLs, which come from the system
+  # folder whatever lies beside the program. It imports gdi32 kernel32 msvcrt shell32 user32.
+  known='^(advapi32|comdlg32|gdi32|kernel32|msvcrt|ole32|oleaut32|shell32|shlwapi|user32)\.dll$'
+  checker_imports=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$checker_dump")
+  [ -n "$checker_imports" ] || fail "$checker: no imports found"
+  for dll_name in $checker_imports; do
+    [[ $dll_name =~ $known ]] ||
+      fail "$checker imports $dll_name, which Windows would load from the checker's own folder"
+  done
 else
   fail "$checker cannot be read (build the whole preset)"
 fi
@@ -66,5 +77,6 @@ fi
 if [ $failed -eq 0 ]; then
   echo "$dll: $format, exports $(tr '\n' ' ' <<<"$exports")"
   echo "imports: $(tr '\n' ' ' <<<"$imports")"
+  echo "checker imports: $(tr '\n' ' ' <<<"$checker_imports")"
 fi
 exit $failed
