@@ -103,8 +103,16 @@ std::u16string PathFromFinalName(std::u16string_view FinalName) {
 TExpandedPath ExpandEnvironmentNames(std::u16string_view Path, const EnvironmentLookup& Value) {
   TExpandedPath Out;
   size_t At = 0;
+  bool Reopened = false; // At is the closing "%" of an unset name: it may only open a name
   while (At < Path.size()) {
     const size_t Open = Path.find(u'%', At);
+    if (!Reopened && Open != Path.npos && Open + 1 < Path.size() && Path[Open + 1] == u'%') {
+      // "%%" is one "%" of the name itself, never part of a variable's name.
+      Out.Path.append(Path.substr(At, Open + 1 - At));
+      At = Open + 2;
+      continue;
+    }
+    Reopened = false;
     const size_t Close = Open == Path.npos ? Path.npos : Path.find(u'%', Open + 1);
     if (Close == Path.npos) {
       Out.Path.append(Path.substr(At));
@@ -119,12 +127,24 @@ TExpandedPath ExpandEnvironmentNames(std::u16string_view Path, const Environment
       if (!Name.empty())
         Out.UnsetNames.emplace_back(Name);
       At = Close;
+      Reopened = true;
     } else {
       Out.Path.append(Found);
       At = Close + 1;
       if (Found.back() == u'\\' && At < Path.size() && Path[At] == u'\\')
         ++At;
     }
+  }
+  return Out;
+}
+
+std::u16string EscapePercentSigns(std::u16string_view Path) {
+  std::u16string Out;
+  Out.reserve(Path.size());
+  for (const char16_t C : Path) {
+    Out += C;
+    if (C == u'%')
+      Out += C;
   }
   return Out;
 }

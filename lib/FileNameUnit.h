@@ -65,12 +65,16 @@ struct TExpandedPath {
 // The value of the variable Name (names compare without case); empty when it is not set.
 using EnvironmentLookup = std::function<std::u16string(std::u16string_view Name)>;
 // Every %NAME% of Path whose variable has a value replaced by it, as ExpandEnvironmentStringsW
-// does: an unset name stays as written and its closing "%" may open the next name; a "%" without
-// a partner stays. A value ending in "\" takes the place of a "\" right after the name, as the
-// system reads the doubled separator. '%A%\x' with A='C:\u' gives 'C:\u\x', with A='C:\'
-// gives 'C:\x'; '%NO%B%' with only B set gives '%NO' + B's value.
+// does, and every "%%" outside a name replaced by one "%": an unset name stays as written and its
+// closing "%" may open the next name; a "%" without a partner stays. A value ending in "\" takes
+// the place of a "\" right after the name, as the system reads the doubled separator. '%A%\x'
+// with A='C:\u' gives 'C:\u\x', with A='C:\' gives 'C:\x'; '%NO%B%' with only B set gives
+// '%NO' + B's value; 'C:\%%A%%.txt' gives 'C:\%A%.txt' whatever A is.
 [[nodiscard]] TExpandedPath ExpandEnvironmentNames(std::u16string_view Path,
                                                    const EnvironmentLookup& Value);
+// Path as a favourite's line writes it: every "%" doubled, so that ExpandEnvironmentNames gives
+// Path back whatever variables are set. EscapePercentSigns(u"C:\\%A%.txt") == u"C:\\%%A%%.txt"
+[[nodiscard]] std::u16string EscapePercentSigns(std::u16string_view Path);
 // The value a 64-bit program reads for Name, as Explorer expands it: ProgramFiles and
 // CommonProgramFiles (any case) read ProgramW6432 and CommonProgramW6432 where those are set (on
 // 64-bit Windows, in every program: a 32-bit one's own ProgramFiles names the x86 folder); every

@@ -255,21 +255,23 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
                         std::u16string_view Selected, RegisterForm Form) {
   const std::u16string S1 = CleanSelection(Selected);
   const std::u16string Name = ExtractFileName(FileName);
+  // A name such as "%X%.txt" is the file's own, not a variable to put in when the line is read.
+  const std::u16string Path = EscapePercentSigns(FileName);
   std::u16string Line;
   switch (Form) {
   case RegisterForm::FileOnly:
-    Line = JoinStrings(u" ", {Name, S1}, joSkipEmpty) + u"\t" + std::u16string(FileName);
+    Line = JoinStrings(u" ", {Name, S1}, joSkipEmpty) + u"\t" + Path;
     break;
   case RegisterForm::LineNumber: {
     // Asked once for the label and once for the target, as the host sees it.
     const std::u16string LabelLine = CaretLineNumber(Window);
-    Line = JoinStrings(u" ", {Name, S1, u"Line:" + LabelLine}, joSkipEmpty) + u"\t" +
-           std::u16string(FileName) + u" /l " + CaretLineNumber(Window);
+    Line = JoinStrings(u" ", {Name, S1, u"Line:" + LabelLine}, joSkipEmpty) + u"\t" + Path +
+           u" /l " + CaretLineNumber(Window);
     break;
   }
   case RegisterForm::Search:
-    Line = JoinStrings(u" ", {Name, S1}, joSkipEmpty) + u"\t" + std::u16string(FileName) +
-           u" /ff " + QuoteSearchText(S1);
+    Line =
+        JoinStrings(u" ", {Name, S1}, joSkipEmpty) + u"\t" + Path + u" /ff " + QuoteSearchText(S1);
     break;
   }
 

@@ -190,12 +190,13 @@ namespace {
 
 struct TEntryCollector {
   TTargetLookups& Lookups;
+  const std::function<bool(const TFavouriteEntry&)>& MayAsk;
   TFavouriteEntries Collected;
   void NewLevelMenu(int32_t) {}
   void AddFavouriteItem(int32_t, int32_t Index, std::u16string_view TrimmedText) {
     const auto Line = static_cast<size_t>(Index);
     TFavouriteEntry& Entry = Collected.Entries[Line] = FavouriteEntry(TrimmedText);
-    if (Entry.Kind == FavouriteKind::Unanswered)
+    if (Entry.Kind == FavouriteKind::Unanswered && (!MayAsk || MayAsk(Entry)))
       Collected.Tickets[Line] = Lookups.Ask(Entry.Line.ExpandedPath);
   }
   void PushCaption(int32_t, std::u16string_view) {}
@@ -205,11 +206,14 @@ struct TEntryCollector {
 
 } // namespace
 
-TFavouriteEntries CollectFavouriteEntries(const TCommonStringRecordList& Lines,
-                                          TTargetLookups& Lookups) {
+TFavouriteEntries
+CollectFavouriteEntries(const TCommonStringRecordList& Lines, TTargetLookups& Lookups,
+                        const std::function<bool(const TFavouriteEntry&)>& MayAsk) {
   const auto Count = static_cast<size_t>(Lines.Count());
   TEntryCollector Collector{
-      Lookups, {std::vector<TFavouriteEntry>(Count), std::vector<std::optional<size_t>>(Count)}};
+      Lookups,
+      MayAsk,
+      {std::vector<TFavouriteEntry>(Count), std::vector<std::optional<size_t>>(Count)}};
   WalkFavourites(Lines, Collector);
   return std::move(Collector.Collected);
 }

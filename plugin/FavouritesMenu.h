@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,9 +90,11 @@ struct TFavouriteEntries {
   std::vector<TFavouriteEntry> Entries;
   std::vector<std::optional<size_t>> Tickets;
 };
-// The first pass: every item line's entry, its target asked about on Lookups at once.
-[[nodiscard]] TFavouriteEntries CollectFavouriteEntries(const TCommonStringRecordList& Lines,
-                                                        TTargetLookups& Lookups);
+// The first pass: every item line's entry, its target asked about on Lookups at once; with
+// MayAsk, only where it says so (the others stay unanswered).
+[[nodiscard]] TFavouriteEntries
+CollectFavouriteEntries(const TCommonStringRecordList& Lines, TTargetLookups& Lookups,
+                        const std::function<bool(const TFavouriteEntry&)>& MayAsk = {});
 
 // The popups of one favourites menu. The root and every popup that was never attached to a
 // parent are owned here; an attached popup belongs to its parent. All go with this object.

@@ -237,11 +237,37 @@ std::vector<TreeItem> ReadTree(platform::MenuHandle Menu, const std::vector<int3
   return Items;
 }
 
+// The server a path names ('\\srv' of '\\srv\share\x' or '\\?\UNC\srv\share\x'); empty for a
+// path on this machine.
+std::u16string ServerOf(std::u16string_view Path) {
+  for (const std::u16string_view Long : {u"\\\\?\\UNC\\", u"\\\\.\\UNC\\"})
+    if (Path.size() > Long.size() && CaseFoldedPath(Path.substr(0, Long.size())) == Long)
+      return u"\\\\" +
+             std::u16string(Path.substr(Long.size(), Path.find(u'\\', Long.size()) - Long.size()));
+  if (!StartsWithUNCPrefix(Path) || Path[2] == u'?' || Path[2] == u'.')
+    return {};
+  return std::u16string(Path.substr(0, Path.find(u'\\', 2)));
+}
+
+enum class ServerRule : uint8_t { Local, Asked, NotAsked, FromVariable };
+
+// Whether the checker looks an entry's target up: a server's name put in by a variable never is
+// (the file would pick the server this program logs on to), another server's path with AskServers.
+ServerRule RuleFor(const TFavouriteEntry& E, bool AskServers) {
+  const std::u16string Server = ServerOf(E.Line.ExpandedPath);
+  if (Server.empty())
+    return ServerRule::Local;
+  if (CaseFoldedPath(ServerOf(E.Line.Path)) != CaseFoldedPath(Server))
+    return ServerRule::FromVariable;
+  return AskServers ? ServerRule::Asked : ServerRule::NotAsked;
+}
+
 // One pass over the plug-in's lines, each diagnostic named by the file line it is on.
 class TChecker {
 public:
-  TChecker(const TFileLines& File, TEncodingCheck Encoding, std::vector<Diagnostic>& Out)
-      : FFile(File), FEncoding(Encoding), FOut(Out) {}
+  TChecker(const TFileLines& File, TEncodingCheck Encoding, std::vector<Diagnostic>& Out,
+           bool AskServers)
+      : FFile(File), FEncoding(Encoding), FOut(Out), FAskServers(AskServers) {}
 
   int32_t Line(int32_t Index) const { return FFile.Number[static_cast<size_t>(Index)]; }
 
@@ -373,6 +399,17 @@ private:
       Add(I, Severity::Warning, Problem::Missing, {Path});
       return;
     case FavouriteKind::Unanswered:
+      switch (RuleFor(E, FAskServers)) {
+      case ServerRule::FromVariable:
+        Add(I, Severity::Note, Problem::ServerFromVariable, {E.Line.Path, ServerOf(Path)});
+        return;
+      case ServerRule::NotAsked:
+        Add(I, Severity::Note, Problem::NetworkNotAsked, {Path});
+        return;
+      case ServerRule::Local:
+      case ServerRule::Asked:
+        break;
+      }
       Add(I, Severity::Note, Problem::Unanswered, {Path, Decimal(plugin::LookupDeadline.count())});
       return;
     case FavouriteKind::Separator:
@@ -386,6 +423,7 @@ private:
   TEncodingCheck FEncoding;
   std::vector<Diagnostic>& FOut;
   std::map<std::u16string, int32_t> FTargets; // target -> the file line it was first on
+  bool FAskServers;
 };
 
 // Causes before what follows from them: the file's own first, then each cause with its
@@ -402,7 +440,7 @@ void SortCausesFirst(std::vector<Diagnostic>& Diagnostics, int32_t EncodingFault
 } // namespace
 
 Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
-                     plugin::LookupClock::time_point Deadline) {
+                     plugin::LookupClock::time_point Deadline, bool AskServers) {
   Report R;
   R.Encoding = DetectTextEncoding(Bytes);
   TCommonStringRecordList Lines;
@@ -411,7 +449,12 @@ Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
 
   // The plug-in's own build, look-ups and deadline included; its entries as it appended them.
   plugin::TTargetLookups Lookups(Deadline);
-  plugin::TFavouritesMenuBuilder Builder(plugin::CollectFavouriteEntries(Lines, Lookups), &Lookups);
+  const auto MayAsk = [AskServers](const TFavouriteEntry& E) {
+    const ServerRule Rule = RuleFor(E, AskServers);
+    return Rule == ServerRule::Local || Rule == ServerRule::Asked;
+  };
+  plugin::TFavouritesMenuBuilder Builder(plugin::CollectFavouriteEntries(Lines, Lookups, MayAsk),
+                                         &Lookups);
   TCheckWalk Walk(Builder, Lines.Count());
   plugin::WalkFavourites(Lines, Walk);
   const plugin::TFavouritesMenu Menu = Builder.Finish();
@@ -422,7 +465,7 @@ Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
   const TEncodingCheck Encoding = CheckEncoding(Bytes, R.Encoding, File, R.Diagnostics);
   if (Encoding.Misread)
     return R;
-  TChecker Check(File, Encoding, R.Diagnostics);
+  TChecker Check(File, Encoding, R.Diagnostics, AskServers);
   const auto Trimmed = [&](int32_t I) { return plugin::TrimBlanksAndControls(Lines.GetItem(I)); };
   const auto FollowsFrom = [&](int32_t Index) {
     const auto Cause = Walk.IgnoredAfter(Index);

@@ -48,6 +48,8 @@ enum class Problem : uint8_t {
   RootWithoutCaption,   // {0} path, {1} the caption
   Expanded,             // {0} path, {1} the path with its environment variables put in
   UnsetVariable,        // {0} "%NAME%"
+  NetworkNotAsked,      // {0} path: a server's path, not looked up without --network
+  ServerFromVariable,   // {0} path as written, {1} the server's path it expands to
   Count                 // the number of problems
 };
 
@@ -86,9 +88,13 @@ struct Report {
 
 // The report on a settings file's Bytes. Folder is the file's folder as an absolute Windows path
 // (for the absolute form of a relative path; empty when unknown). Targets are looked up as the
-// plug-in does, waiting until Deadline at most; environment variables are the system's.
+// plug-in does, waiting until Deadline at most; environment variables are the system's. A path on
+// a server ('\\server\share\...') is looked up only with AskServers, and never where a variable
+// puts in the server's name: a file from elsewhere must not make this program contact a server
+// of its choosing.
 [[nodiscard]] Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
-                                   plugin::LookupClock::time_point Deadline);
+                                   plugin::LookupClock::time_point Deadline,
+                                   bool AskServers = false);
 
 enum class Language : uint8_t { English, Japanese };
 

@@ -168,6 +168,17 @@ constexpr Row<Problem> Problems[] = {
 
 // The texts that are not problems.
 constexpr Row<Text> Texts[] = {
+    {Problem::NetworkNotAsked, "network-not-asked", "path",
+     u"{0} is on a server and was not looked up (run with --network to look it up): the menu "
+     u"shows the entry as the server answers",
+     u"{0} はサーバー上のパスのため確認していません (確認するには --network "
+     u"を付けて実行してください)。"
+     u"メニューではサーバーの応答どおりに表示されます"},
+    {Problem::ServerFromVariable, "server-from-variable", "path server",
+     u"{0} names the server {1} through an environment variable: not looked up, even with "
+     u"--network; write the server's name in the line if the entry is meant to reach it",
+     u"{0} は環境変数によってサーバー {1} を指すため、--network を付けても確認しません。"
+     u"そのサーバーを使う項目なら、サーバー名を行にそのまま書いてください"},
     {Text::Heading, "heading", "",
      u"The menu (the favourites; the fixed entries 登録, 設定編集 and キャンセル follow them):",
      u"メニュー (お気に入りの部分。"
@@ -187,19 +198,21 @@ constexpr Row<Text> Texts[] = {
     {Text::Notes, "notes", "", u"{0} notes", u"注記 {0} 件"},
     {Text::Because, "because", "", u" (because of line {0})", u"{0} 行目が原因で、"},
     {Text::Usage, "usage", "",
-     u"usage: marigold-check [FILE] [--json] [--lang ja|en]\n"
+     u"usage: marigold-check [FILE] [--json] [--network] [--lang ja|en]\n"
      u"       marigold-check --help | --version\n"
      u"Shows the favourites menu the plug-in makes from its settings file, and why a line does not "
      u"become an ordinary entry.\n"
      u"  FILE          the settings file; without it, the one the plug-in uses beside this "
      u"program\n"
      u"  --json        the report as one JSON document\n"
+     u"  --network     look up the paths on servers (\\\\server\\share\\...) of a FILE given; "
+     u"those of the plug-in's own settings file are always looked up\n"
      u"  --lang ja|en  the report's language (also --lang=ja); without it, the user's language\n"
      u"  -h, --help    this help\n"
      u"  --version     the version number\n"
      u"Exit status: 0 without a warning, 1 with one, 2 when the file cannot be read or an "
      u"option is wrong.\n",
-     u"使い方: marigold-check [ファイル] [--json] [--lang ja|en]\n"
+     u"使い方: marigold-check [ファイル] [--json] [--network] [--lang ja|en]\n"
      u"        marigold-check --help | --version\n"
      u"設定ファイルからプラグインが作るお気に入りのメニューを表示し、普通の項目にならない行には"
      u"その理由を示します。\n"
@@ -207,6 +220,8 @@ constexpr Row<Text> Texts[] = {
      u"点検する設定ファイル。省略すると、このプログラムのフォルダーでプラグインが使う"
      u"設定ファイル\n"
      u"  --json        結果を 1 つの JSON 文書として出力します\n"
+     u"  --network     指定したファイルのサーバー上のパス (\\\\サーバー\\共有\\...) も確認します。"
+     u"プラグインが使う設定ファイルでは常に確認します\n"
      u"  --lang ja|en  表示する言語 (--lang=ja とも書けます)。省略すると Windows の表示言語に"
      u"合わせます\n"
      u"  -h, --help    この説明を表示します\n"

@@ -1,7 +1,8 @@
-// marigold-check [FILE] [--json] [--lang ja|en], --help, --version: the favourites menu a settings
-// file makes, and why each line does what it does. Exit status 0 without a warning, 1 with one, 2
-// when the file cannot be read or the command line is wrong. Started from Explorer (a double-click,
-// or a file dropped on it), it keeps its window open after the report until a key is pressed.
+// marigold-check [FILE] [--json] [--network] [--lang ja|en], --help, --version: the favourites
+// menu a settings file makes, and why each line does what it does. Exit status 0 without a warning,
+// 1 with one, 2 when the file cannot be read or the command line is wrong. Started from Explorer (a
+// double-click, or a file dropped on it), it keeps its window open after the report until a key is
+// pressed.
 
 #include "CheckReport.h"
 
@@ -26,6 +27,7 @@ namespace {
 struct Options {
   std::u16string File;
   bool Json = false;
+  bool Network = false; // look up the paths on servers of a FILE given
   bool Help = false;
   bool Version = false;
   Language Lang = Language::English;
@@ -60,6 +62,8 @@ Options ReadOptions(const std::vector<std::u16string>& Arguments) {
         Wrong(Text::LanguageValue, L);
     } else if (A == u"--json") {
       O.Json = true;
+    } else if (A == u"--network") {
+      O.Network = true;
     } else if (A == u"--help" || A == u"-h") {
       O.Help = true;
     } else if (A == u"--version") {
@@ -141,8 +145,11 @@ int Run(const Options& O) {
         u"\n");
     return 2;
   }
+  // A file given may come from anywhere: its servers are contacted only when asked for. The
+  // plug-in's own file names the servers its user chose.
   const Report R = CheckSettings(std::get<std::string>(Bytes), platform::WindowsFolderOf(Path),
-                                 plugin::LookupClock::now() + plugin::LookupDeadline);
+                                 plugin::LookupClock::now() + plugin::LookupDeadline,
+                                 O.Network || O.File.empty());
   Say(O.Json ? FormatJson(R, Label, Lang) : FormatText(R, Label, Lang), /*ToErrors=*/false);
   return ExitStatus(R);
 }

@@ -81,6 +81,10 @@ TEST(FileName, ExpandEnvironmentNames) {
       {u"%NO%DRIVE%x", u"%NOD:\\x", {u"NO"}},
       {u"50%\\a%%b", u"50%\\a%%b", {u"\\a"}},
       {u"C:\\a%", u"C:\\a%", {}},
+      // "%%" is one "%" of the name, never a variable's: a registered name comes back as it was.
+      {u"C:\\Work\\%%USERPROFILE%%.txt", u"C:\\Work\\%USERPROFILE%.txt", {}},
+      {u"%%%USERPROFILE%%%\\100%%", u"%C:\\Users\\ann%\\100%", {}},
+      {u"C:\\100%\\a.txt", u"C:\\100%\\a.txt", {}},
       {u"", u"", {}},
   };
   for (const auto& Case : Cases) {

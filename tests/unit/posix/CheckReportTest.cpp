@@ -126,6 +126,14 @@ const CheckCase CheckCases[] = {
      {"1 expanded %W%\\notes.txt|C:\\Work\\notes.txt", "2 unset-variable %NOPE% disabled",
       "3 unset-variable %NOPE% grayed", "4 expanded %w%\\gone.txt|C:\\Work\\gone.txt",
       "4 missing C:\\Work\\gone.txt", "5 duplicate 1"}},
+    // A file given is no reason to contact its servers, and a variable never names one.
+    {"ServerPaths",
+     "\\\\srv\\share\\a.txt\n%SRV%\\a.txt\n\\\\%HOST%\\share\\b.txt\nC:\\Work\\%%W%%.txt",
+     {"1 network-not-asked \\\\srv\\share\\a.txt", "2 expanded %SRV%\\a.txt|\\\\srv\\share\\a.txt",
+      "2 server-from-variable %SRV%\\a.txt|\\\\srv",
+      "3 expanded \\\\%HOST%\\share\\b.txt|\\\\srv\\share\\b.txt",
+      "3 server-from-variable \\\\%HOST%\\share\\b.txt|\\\\srv",
+      "4 expanded C:\\Work\\%%W%%.txt|C:\\Work\\%W%.txt", "4 missing C:\\Work\\%W%.txt"}},
 };
 
 std::string Render(const Diagnostic& D) {
@@ -149,9 +157,17 @@ protected:
     FavouritesTest::SetUp();
     MakeFile(u"C:\\Work\\notes.txt");
     platform::standin::SetEnvironmentValue(u"W", u"C:\\Work");
+    platform::standin::SetEnvironmentValue(u"SRV", u"\\\\srv\\share");
+    platform::standin::SetEnvironmentValue(u"HOST", u"srv");
   }
   static Report Check(std::string_view Bytes) {
-    return CheckSettings(Bytes, u"C:\\Work\\", LookupClock::now() + LookupDeadline);
+    // A look-up of a server's path reaches the server: none is made unless asked for.
+    platform::standin::SetLookupHook([](const std::string& Native) {
+      EXPECT_EQ(Native.find("/UNC/"), std::string::npos) << Native;
+    });
+    Report R = CheckSettings(Bytes, u"C:\\Work\\", LookupClock::now() + LookupDeadline);
+    platform::standin::SetLookupHook(nullptr);
+    return R;
   }
 };
 
@@ -178,6 +194,19 @@ TEST_P(CheckReportTest, ReportsEachLineThatIsNoOrdinaryEntry) {
 
 INSTANTIATE_TEST_SUITE_P(Examples, CheckReportTest, ::testing::ValuesIn(CheckCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Asked for, the servers a line names are looked up; one a variable names still is not.
+TEST_F(CheckReportTest, LooksUpServersOnlyWhenAsked) {
+  MakeFile(u"\\\\srv\\share\\a.txt");
+  const Report R = CheckSettings("\\\\srv\\share\\gone.txt\n%SRV%\\gone.txt", u"",
+                                 LookupClock::now() + LookupDeadline, /*AskServers=*/true);
+  std::vector<std::string> Seen;
+  for (const Diagnostic& D : R.Diagnostics)
+    Seen.push_back(Render(D));
+  EXPECT_EQ(Seen, (std::vector<std::string>{"0 encoding ANSI", "1 missing \\\\srv\\share\\gone.txt",
+                                            "2 expanded %SRV%\\gone.txt|\\\\srv\\share\\gone.txt",
+                                            "2 server-from-variable %SRV%\\gone.txt|\\\\srv"}));
+}
 
 // The cause each settings file's first line diagnostic names, in both languages.
 TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
