@@ -164,10 +164,6 @@ constexpr Row<Problem> Problems[] = {
      u"{0} is not set here{e}; set the environment variable, or write the path out in full",
      u"環境変数 {0} はこの環境では設定されていません{e}。環境変数を設定するか、パスを省略せずに"
      u"書いてください"},
-};
-
-// The texts that are not problems.
-constexpr Row<Text> Texts[] = {
     {Problem::NetworkNotAsked, "network-not-asked", "path",
      u"{0} is on a server and was not looked up (run with --network to look it up): the menu "
      u"shows the entry as the server answers",
@@ -179,6 +175,10 @@ constexpr Row<Text> Texts[] = {
      u"--network; write the server's name in the line if the entry is meant to reach it",
      u"{0} は環境変数によってサーバー {1} を指すため、--network を付けても確認しません。"
      u"そのサーバーを使う項目なら、サーバー名を行にそのまま書いてください"},
+};
+
+// The texts that are not problems.
+constexpr Row<Text> Texts[] = {
     {Text::Heading, "heading", "",
      u"The menu (the favourites; the fixed entries 登録, 設定編集 and キャンセル follow them):",
      u"メニュー (お気に入りの部分。"
