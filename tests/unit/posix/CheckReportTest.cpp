@@ -130,7 +130,7 @@ const CheckCase CheckCases[] = {
     {"ServerPaths",
      "\\\\srv\\share\\a.txt\n%SRV%\\a.txt\n\\\\%HOST%\\share\\b.txt\nC:\\Work\\%%W%%.txt",
      {"1 network-not-asked \\\\srv\\share\\a.txt", "2 expanded %SRV%\\a.txt|\\\\srv\\share\\a.txt",
-      "2 server-from-variable %SRV%\\a.txt|\\\\srv",
+      "2 server-from-variable %SRV%\\a.txt|\\\\srv", "2 duplicate 1",
       "3 expanded \\\\%HOST%\\share\\b.txt|\\\\srv\\share\\b.txt",
       "3 server-from-variable \\\\%HOST%\\share\\b.txt|\\\\srv",
       "4 expanded C:\\Work\\%%W%%.txt|C:\\Work\\%W%.txt", "4 missing C:\\Work\\%W%.txt"}},
@@ -205,7 +205,8 @@ TEST_F(CheckReportTest, LooksUpServersOnlyWhenAsked) {
     Seen.push_back(Render(D));
   EXPECT_EQ(Seen, (std::vector<std::string>{"0 encoding ANSI", "1 missing \\\\srv\\share\\gone.txt",
                                             "2 expanded %SRV%\\gone.txt|\\\\srv\\share\\gone.txt",
-                                            "2 server-from-variable %SRV%\\gone.txt|\\\\srv"}));
+                                            "2 server-from-variable %SRV%\\gone.txt|\\\\srv",
+                                            "2 duplicate 1"}));
 }
 
 // The cause each settings file's first line diagnostic names, in both languages.
