@@ -50,8 +50,9 @@ const std::string& Native() {
   return Path;
 }
 
-// C:\src\ and one to three folder or file names of "%", spaces, letters and dots, each ending
-// in "_" as Windows takes a name; X and DRIVE are set, so "%X%" and "%DRIVE%" would expand.
+// C:\src\ and one to three folder or file names of "%", spaces, letters and dots (no dot first),
+// each ending in "_" as Windows takes a name; X and DRIVE are set, so "%X%" and "%DRIVE%" would
+// expand.
 std::u16string ActiveFileName(FuzzedDataProvider& In) {
   static constexpr std::u16string_view Units = u"%% %X.DRIVEa\\";
   std::u16string Name = u"C:\\src\\";
@@ -60,6 +61,8 @@ std::u16string ActiveFileName(FuzzedDataProvider& In) {
     const char16_t C = Units[In.ConsumeIntegralInRange<size_t>(0, Units.size() - 1)];
     if (C == u'\\' && (Name.ends_with(u'\\') || Name.ends_with(u' ')))
       continue;
+    if (C == u'.' && Name.ends_with(u'\\'))
+      continue; // a name that starts with a dot is no valid path of a favourite
     if (C == u'\\')
       Name += u'_';
     Name += C;
@@ -123,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   if (!After.starts_with(Mark) || !After.ends_with(Body))
     std::abort();
   const std::u16string Text = marigold::DecodeText(After, Encoding);
-  if (!Text.starts_with(marigold::ExtractFileName(Active)))
+  // The line is trimmed as a whole: a name's leading blanks are not in its caption.
+  if (!Text.starts_with(TrimBlanksAndControls(marigold::ExtractFileName(Active))))
     std::abort();
   // Chosen from the menu: the editor is started on the registered file, with the line's options.
   marigold::TCommonStringRecordList Lines;
