@@ -10,8 +10,7 @@ void __register_frame_info(const void* Begin, void* Object);
 void* __deregister_frame_info(const void* Begin);
 int atexit(void (*Function)(void));
 
-static const char __EH_FRAME_BEGIN__[]
-    __attribute__((used, section(".eh_frame"), aligned(4))) = {};
+static const char __EH_FRAME_BEGIN__[] __attribute__((used, section(".eh_frame"), aligned(4))) = {};
 
 /* libgcc's struct object, six words on i686, filled in by the unwinder; room to spare. */
 static void* Object[16];
