@@ -96,7 +96,9 @@ using FileHandle = marigold::UniqueResource<FileTraits>;
 
 // A lock file: created when missing, opened with no sharing at all and deleted when the last
 // handle goes (FILE_FLAG_DELETE_ON_CLOSE), so that one holder at a time has it, across processes,
-// sessions and machines sharing the folder. A sharing violation while another holds it.
+// sessions and machines sharing the folder. A sharing violation while another holds it. A link
+// under the name is opened itself, never followed (FILE_FLAG_OPEN_REPARSE_POINT); a folder is
+// refused with ERROR_ACCESS_DENIED.
 [[nodiscard]] Result<FileHandle> OpenLockFile(std::u16string_view Path);
 
 // ReplaceFileW(Target, Replacement, Backup, REPLACEFILE_IGNORE_MERGE_ERRORS): Target gets

@@ -162,6 +162,24 @@ std::u16string LockedFile(std::u16string_view Path) {
   return *Target;
 }
 
+// A folder or a link under the lock file's name: no lock file can be made there, and a link's
+// target is not ours to hold or delete. Waiting would not change it.
+bool IsFolderOrLink(const platform::Result<uint32_t>& Attributes) {
+  return Attributes &&
+         (*Attributes & (platform::AttributeDirectory | platform::AttributeReparsePoint)) != 0;
+}
+
+EInOutError PlantedAtLockError(std::u16string_view LockFile) {
+  const std::u16string Name(LockFile);
+  return EInOutError(u"設定ファイルのロック用ファイル " + Name +
+                     u" の場所にフォルダー (またはリンク) があるため、設定ファイルを書き換えられ"
+                     u"ません。それを削除してから、もう一度実行してください。\r\n"
+                     u"A folder (or a link) lies where the settings file's lock file " +
+                     Name +
+                     u" belongs, so the settings file cannot be rewritten. Delete it, then try "
+                     u"again.");
+}
+
 } // namespace
 
 std::u16string SettingsLockFileName(std::u16string_view Path) {
@@ -173,25 +191,32 @@ TSettingsLock::TSettingsLock(std::u16string_view Path, uint32_t TimeoutMs) {
   const std::u16string LockFile = Target + std::u16string(LockFileSuffix);
   const RetryPace Pace{.Pause = std::chrono::milliseconds(20),
                        .Deadline = LookupClock::now() + std::chrono::milliseconds(TimeoutMs)};
+  if (IsFolderOrLink(platform::FileAttributes(LockFile)))
+    throw PlantedAtLockError(LockFile);
   // Refused while no lock file is there: the folder takes no new file, unless the holder's lock
   // file was just on its way out (delete pending), which one more try tells.
   int RefusedWithoutFile = 0;
-  bool Refused = false;
+  bool Refused = false, Planted = false;
   auto File = Retried(
       Pace, [&] { return platform::OpenLockFile(LockFile); },
       [&](std::error_code Error) {
-        if (!platform::IsBusy(Error))
+        const auto Attributes = platform::FileAttributes(LockFile);
+        if (IsFolderOrLink(Attributes))
+          Planted = true;
+        else if (!platform::IsBusy(Error))
           Refused = true;
-        else if (platform::IsNotFound(platform::FileAttributes(LockFile).Error()))
+        else if (platform::IsNotFound(Attributes.Error()))
           Refused = ++RefusedWithoutFile == 3;
         else
           RefusedWithoutFile = 0; // held by another editor: wait
-        return !Refused;
+        return !Refused && !Planted;
       });
   if (File) {
     FFile = std::move(*File);
     return;
   }
+  if (Planted)
+    throw PlantedAtLockError(LockFile);
   if (!Refused)
     throw SaveError(Path, File.Error());
   // The folder takes no lock file: a lock for this session stands in.

@@ -65,7 +65,8 @@ inline constexpr uint32_t SettingsLockTimeoutMs = 5000;
 // every logon session and on every machine that shares the folder. Where that folder takes no new
 // file, a lock named after the file's full path, for this session, stands in. Throws EInOutError
 // "Error:SaveAnsiStringToFile\r\n" + Path with the system's reason when another holds it all of
-// TimeoutMs, or when it cannot be told whether the file is a link.
+// TimeoutMs, or when it cannot be told whether the file is a link. A folder or a link under the
+// lock file's name gets, at once, an EInOutError that names it.
 class TSettingsLock {
 public:
   TSettingsLock(std::u16string_view Path, uint32_t TimeoutMs);

@@ -442,7 +442,14 @@ Result<FileHandle> OpenLockFile(std::u16string_view Path) {
   for (const auto& Held : S.HeldLocks)
     if (Held.second == Native)
       return WindowsErrorCode(WindowsError::SharingViolation);
-  auto File = Opened(open(Native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  struct stat Link {};
+  const bool Present = lstat(Native.c_str(), &Link) == 0;
+  if (Present && S_ISDIR(Link.st_mode))
+    return AccessDenied(); // a folder, opened without backup semantics
+  // FILE_FLAG_OPEN_REPARSE_POINT: a link is held itself, and the close deletes only the link.
+  auto File = Present && S_ISLNK(Link.st_mode)
+                  ? Opened(open(Native.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC))
+                  : Opened(open(Native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
   if (File)
     S.HeldLocks.emplace(Descriptor(*File), Native);
   return File;

@@ -200,9 +200,13 @@ std::error_code CheckReplaceable(std::u16string_view Path) {
 
 Result<FileHandle> OpenLockFile(std::u16string_view Path) {
   const QuietErrorBoxes Quiet;
-  return Adopt(CreateFileW(
-      marigold::ToWide(Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-      FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  // A link planted under the name is opened itself, not followed: the delete on close may take
+  // the link, never what it leads to.
+  return Adopt(CreateFileW(marigold::ToWide(Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY |
+                               FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+                           nullptr));
 }
 
 std::error_code ReplaceFileWith(std::u16string_view Target, std::u16string_view Replacement,

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks a built Marigold.dll with objdump: the image format, exactly the seven exports by
 # their undecorated names at ordinals 1 to 7, imports from system DLLs only, no POSIX thread
-# layer (a TLS index allocated and never freed, SuspendThread, SetThreadContext), Windows Vista
-# (6.0) as the subsystem version of the DLL and of marigold-check.exe beside it, and only
-# KnownDLLs among the checker's imports.
+# layer (a TLS index allocated and never freed, SuspendThread, SetThreadContext), no MinGW runtime
+# DLL named (its unwind tables stay its own), Windows Vista (6.0) as the subsystem version of the
+# DLL and of marigold-check.exe beside it, and only KnownDLLs among the checker's imports.
 # usage: check-dll.sh <objdump> <format, e.g. pei-i386> <dll>
 set -u
 objdump=$1 format=$2 dll=$3
@@ -48,6 +48,12 @@ fi
 for call in SuspendThread SetThreadContext; do
   imported "$call" && fail "imports $call"
 done
+
+# Another plug-in's MinGW runtime in the process must not take the DLL's unwind tables: no
+# start-up look-up of it by name (the compiler's own crtbegin.o does one on i686).
+if grep -aqi 'libgcc_s_[a-z0-9]*-1\.dll' "$dll"; then
+  fail "names a MinGW runtime DLL: its start-up would register its unwind tables there"
+fi
 
 # The loader refuses an image whose subsystem version is above the running Windows: 6.0 is Vista.
 subsystem_version() {

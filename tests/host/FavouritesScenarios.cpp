@@ -198,6 +198,40 @@ MARIGOLD_HOST_SCENARIO("favourites-save-error", FavouritesSaveError) {
   CheckEqual(ReadBytes(Stage.SettingsFile()), Before, "the settings file is unchanged");
 }
 
+// A folder under the lock file's name: the registration's box names it at once, and the error,
+// thrown and caught inside the plug-in, leaves the editor running. Run again with another
+// plug-in's MinGW runtime loaded first: the plug-in's unwinder still finds its own tables.
+static void RegisterBesideAFolderAtTheLock(const Context& Ctx, const std::wstring& Name) {
+  FavouritesStage Stage(Ctx, Name);
+  Stage.WriteSettings(L"C:\\Work\\notes.txt");
+  const std::wstring Lock = Stage.SettingsFile() + L".lock";
+  CreateDirectoryW(Lock.c_str(), nullptr);
+  MessageBoxAnswerer Answerer(Stage.Window.Handle(), {IDOK});
+  MenuDriver Driver(Stage.Window);
+  Driver.Click(L"登録").Click(L"ファイル名のみの登録");
+  Stage.Run(Driver, {200, 100});
+  const auto Boxes = Answerer.Wait(3000);
+  RemoveDirectoryW(Lock.c_str());
+  CheckEqual(Boxes.size(), size_t{1}, "the error is shown in a message box");
+  if (!Boxes.empty())
+    Check(Boxes[0].Text.starts_with(L"設定ファイルのロック用ファイル " + Lock +
+                                    L" の場所にフォルダー (またはリンク) がある"),
+          "it names the folder: " + Utf8(Boxes[0].Text));
+  CheckEqual(ReadBytes(Stage.SettingsFile()), std::string("C:\\Work\\notes.txt"),
+             "the settings file is unchanged");
+}
+
+MARIGOLD_HOST_SCENARIO("favourites-lock-folder", FavouritesLockFolder) {
+  RegisterBesideAFolderAtTheLock(Ctx, L"lockfolder");
+}
+
+MARIGOLD_HOST_SCENARIO("favourites-beside-mingw-runtime", FavouritesBesideMingwRuntime) {
+  const HMODULE Runtime = LoadLibraryW(L"libgcc_s_dw2-1.dll");
+  Check(Runtime != nullptr, "another plug-in's MinGW runtime is loaded first");
+  RegisterBesideAFolderAtTheLock(Ctx, L"besidemingw");
+  Check(GetModuleHandleW(L"libgcc_s_dw2-1.dll") == Runtime, "it stays loaded meanwhile");
+}
+
 // Settings files saved by other editors: UTF-8 with and without a byte order mark and UTF-16
 // give their captions and find their non-ANSI paths; a name outside the ANSI code page
 // registers into a UTF-8 file and opens, and is refused with a box in an ANSI file.

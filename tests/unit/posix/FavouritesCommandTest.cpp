@@ -402,6 +402,41 @@ TEST_F(CommandTest, ARegistrationThatCannotTakeTheLockWritesNothing) {
             SettingsLockName(u"c:\\editor\\PlugIns\\m.TXT"));
 }
 
+// Something planted under the lock file's name: the registration stops with a message naming
+// it, writes nothing and leaves it (and a link's target) as it was.
+TEST_F(CommandTest, AFolderOrALinkUnderTheLockFileNameIsNamed) {
+  const std::u16string Lock = std::u16string(Settings) + u".lock";
+  MakeFolder(u"C:\\Work\\folder");
+  const struct {
+    const char* Name;
+    std::function<void()> Plant;
+  } Rows[] = {
+      {"folder", [&] { MakeFolder(Lock); }},
+      {"link to a file",
+       [&] { std::filesystem::create_symlink(Native(u"C:\\Work\\notes.txt"), Native(Lock)); }},
+      {"link to a folder",
+       [&] {
+         std::filesystem::create_directory_symlink(Native(u"C:\\Work\\folder"), Native(Lock));
+       }},
+  };
+  for (const auto& Row : Rows) {
+    std::filesystem::remove(Native(Lock));
+    Row.Plant();
+    std::u16string Message;
+    try {
+      Run("a\r\n", [](auto Menu) { return IdOf(Menu, RegisterFileCaption); });
+    } catch (const EInOutError& Error) {
+      Message = Error.Message();
+    }
+    EXPECT_TRUE(Message.starts_with(u"設定ファイルのロック用ファイル " + Lock +
+                                    u" の場所にフォルダー (またはリンク) がある"))
+        << Row.Name << ": " << ToUtf8(Message);
+    EXPECT_EQ(Read(Settings), "a\r\n") << Row.Name;
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Native(Lock)))) << Row.Name;
+    EXPECT_EQ(Read(u"C:\\Work\\notes.txt"), "x") << Row.Name;
+  }
+}
+
 // A settings folder on a server that is gone: every look into it blocks. The command gives up
 // with its own message, the menu's read after its deadline and a registration before its save;
 // once the folder answers again, the registration that was given up writes nothing.
