@@ -955,13 +955,12 @@ TSaveRecovery RecoverInterruptedSave(std::u16string_view Path, std::u16string_vi
     Stands = true;
     break;
   }
-  if (!Stands)
-    return Result; // nothing whole to restore: every copy stays
-
-  // The file stands: each copy of ours holds its content or an older one, and goes; then each
-  // record that proves no copy left (a delete refused keeps its record for the next command).
-  for (const size_t I : Ours)
-    (void)platform::RemoveFile(Look.Copies[I].Path);
+  // Where the file stands, each copy of ours holds its content or an older one, and goes (where
+  // nothing whole could be restored, every copy stays); then each record that proves no copy
+  // left (a delete refused keeps its record for the next command).
+  if (Stands)
+    for (const size_t I : Ours)
+      (void)platform::RemoveFile(Look.Copies[I].Path);
   try {
     const TLook After = LookAt(*Target, CopyFolder);
     for (const SaveRecord& R : After.Records)
