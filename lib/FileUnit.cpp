@@ -433,15 +433,13 @@ std::optional<std::string> CompleteBytes(const FoundCopy& Copy) {
 // copies are never taken.
 class RecordKept {
 public:
-  RecordKept(std::u16string_view Path, std::u16string_view Target, std::u16string_view CopyFolder,
-             SaveRecord Record)
+  RecordKept(std::u16string_view Target, std::u16string_view CopyFolder, SaveRecord Record)
       : FTarget(Target), FCopyFolder(CopyFolder), FRecord(std::move(Record)) {
     if (CopyFolder.empty())
       return;
     (void)platform::MakeDirectory(CopyFolder); // the user's own folder, silently where it exists
     FRecord.Started = std::chrono::system_clock::now().time_since_epoch().count();
     const std::string Text = RecordText(FRecord);
-    std::error_code Error = platform::AccessDenied();
     for (int Tries = 0; Tries < 8; ++Tries) {
       std::u16string Name = CopyKey(Target) + std::u16string(RecordTag);
       AppendHex(Name, NextToken(), 8, HexCase::Lower);
@@ -450,23 +448,23 @@ public:
         break;
       auto File = platform::CreateNewFile(RecordPath);
       if (!File) {
-        Error = File.Error();
         if (platform::FileAttributes(RecordPath))
           continue; // a clash of names
         break;
       }
-      if ((Error = WriteFlushed(*File, Text))) {
+      if (WriteFlushed(*File, Text)) {
         (void)platform::DiscardFile(*File);
         break;
       }
-      if ((Error = platform::CloseFile(*File))) {
+      if (platform::CloseFile(*File)) {
         (void)platform::RemoveFile(RecordPath);
         break;
       }
       FRecord.Path = RecordPath;
       return;
     }
-    FailSave(Path, Error);
+    // Not recorded (the user's folder refuses): the save goes on, and a copy it leaves is named
+    // to the user instead of taken.
   }
   RecordKept(const RecordKept&) = delete;
   RecordKept& operator=(const RecordKept&) = delete;
@@ -508,7 +506,7 @@ std::error_code WriteOver(std::u16string_view Target, std::string_view Bytes, bo
 void RewriteKeepingCopy(std::u16string_view Path, std::u16string_view Target,
                         std::string_view Former, std::string_view Data,
                         std::u16string_view CopyFolder, uint32_t FormerAttributes) {
-  const RecordKept Kept(Path, Target, CopyFolder, SaveRecordOf(RecordOf(Former), Data, true));
+  const RecordKept Kept(Target, CopyFolder, SaveRecordOf(RecordOf(Former), Data, true));
   const std::u16string Suffix = CopySuffix(CopyKind::Former, {RecordOf(Former), RecordOf(Data)});
   std::u16string CopyPath = std::u16string(Target) + Suffix;
   platform::Result<platform::FileHandle> Copy = platform::AccessDenied();
@@ -726,7 +724,7 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
   }
 
   const RecordKept Kept(
-      Path, Target, CopyFolder,
+      Target, CopyFolder,
       SaveRecordOf(Attributes ? std::optional(RecordOf(Former)) : std::nullopt, Data, false));
   // A failure to make the temporary file that may pass (a sharing violation, a dropped
   // connection, a server refusing for a moment) is tried again, about half a second in all.
