@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -160,6 +162,130 @@ std::u16string InFolder(std::u16string_view Folder, std::u16string_view Name) {
   return Path + std::u16string(Name);
 }
 
+// What a save records in the user's own folder before it makes any copy, so that a later command
+// takes only copies this user's saves made: the name in the file carries no proof of its maker.
+// The folder is the user's own; nobody else can put a record there.
+struct SaveRecord {
+  std::u16string Path;        // the record's own file
+  int64_t Started = 0;        // when the save began: the newest save's copies come first
+  std::optional<Record> From; // the file it replaced; none where there was no file
+  Record To;                  // what it wrote
+  bool InPlace = false;       // a rewrite in place, which keeps a copy of From
+  std::string New;            // for a rewrite in place: the bytes written, to tell a torn file
+};
+
+SaveRecord SaveRecordOf(std::optional<Record> From, std::string_view Data, bool InPlace) {
+  SaveRecord R;
+  R.From = From;
+  R.To = RecordOf(Data);
+  R.InPlace = InPlace;
+  if (InPlace)
+    R.New = std::string(Data);
+  return R;
+}
+
+constexpr std::u16string_view RecordTag = u".r";
+constexpr std::string_view RecordHead = "marigold-save 1\n";
+
+std::u16string RecordsPattern(std::u16string_view Target, std::u16string_view CopyFolder) {
+  return InFolder(CopyFolder, CopyKey(Target) + std::u16string(RecordTag) + u"*");
+}
+
+void AppendNumber(std::string& Text, int64_t Value) {
+  Text += std::to_string(Value);
+}
+
+std::string RecordText(const SaveRecord& R) {
+  std::string Text(RecordHead);
+  Text += "started ";
+  AppendNumber(Text, R.Started);
+  Text += "\nfrom ";
+  if (R.From) {
+    AppendNumber(Text, R.From->Size);
+    Text += ' ';
+    AppendNumber(Text, R.From->Crc);
+  } else {
+    Text += '-';
+  }
+  Text += "\nto ";
+  AppendNumber(Text, R.To.Size);
+  Text += ' ';
+  AppendNumber(Text, R.To.Crc);
+  Text += R.InPlace ? "\ninplace 1\n\n" : "\ninplace 0\n\n";
+  return Text + R.New;
+}
+
+// The record's fields; nothing for a record cut short (its save then made no copy yet).
+std::optional<SaveRecord> ParseRecord(std::string_view Text) {
+  if (!Text.starts_with(RecordHead))
+    return std::nullopt;
+  const size_t End = Text.find("\n\n");
+  if (End == std::string_view::npos)
+    return std::nullopt;
+  std::string_view Fields = Text.substr(RecordHead.size(), End + 1 - RecordHead.size());
+  const auto Next = [&](std::string_view Key, bool Dash = false) -> std::optional<int64_t> {
+    if (!Fields.starts_with(Key) || Fields.size() <= Key.size() || Fields[Key.size()] != ' ')
+      return std::nullopt;
+    Fields.remove_prefix(Key.size() + 1);
+    if (Dash && Fields.starts_with("-\n")) {
+      Fields.remove_prefix(2);
+      return -1;
+    }
+    int64_t Value = 0;
+    const auto [Stop, Error] = std::from_chars(Fields.data(), Fields.data() + Fields.size(), Value);
+    if (Error != std::errc() || Value < 0 || (*Stop != ' ' && *Stop != '\n'))
+      return std::nullopt;
+    Fields.remove_prefix(static_cast<size_t>(Stop - Fields.data()) + 1);
+    return Value;
+  };
+  const auto Number = [&]() -> std::optional<uint32_t> {
+    int64_t Value = 0;
+    const auto [Stop, Error] = std::from_chars(Fields.data(), Fields.data() + Fields.size(), Value);
+    if (Error != std::errc() || Value < 0 || Value > UINT32_MAX || *Stop != '\n')
+      return std::nullopt;
+    Fields.remove_prefix(static_cast<size_t>(Stop - Fields.data()) + 1);
+    return static_cast<uint32_t>(Value);
+  };
+  SaveRecord R;
+  const auto Started = Next("started");
+  if (!Started)
+    return std::nullopt;
+  R.Started = *Started;
+  const auto FromSize = Next("from", true);
+  if (!FromSize || *FromSize > UINT32_MAX)
+    return std::nullopt;
+  if (*FromSize >= 0) {
+    const auto Crc = Number();
+    if (!Crc)
+      return std::nullopt;
+    R.From = Record{static_cast<uint32_t>(*FromSize), *Crc};
+  }
+  const auto ToSize = Next("to");
+  const auto ToCrc = ToSize ? Number() : std::nullopt;
+  const auto InPlace = ToCrc ? Next("inplace") : std::nullopt;
+  if (!ToCrc || *ToSize > UINT32_MAX || !InPlace || *InPlace > 1 || !Fields.empty())
+    return std::nullopt;
+  R.To = {static_cast<uint32_t>(*ToSize), *ToCrc};
+  R.InPlace = *InPlace == 1;
+  R.New = std::string(Text.substr(End + 2));
+  if (R.InPlace && (!R.From || RecordOf(R.New) != R.To))
+    return std::nullopt;
+  return R;
+}
+
+// Whether the save that R records made a copy so named.
+bool Made(const SaveRecord& R, const CopyName& Name) {
+  switch (Name.Kind) {
+  case CopyKind::New:
+    return !R.InPlace && Name.Content == R.To;
+  case CopyKind::Backup:
+    return !R.InPlace && R.From == Name.Content;
+  case CopyKind::Former:
+    return R.InPlace && R.From == Name.Content && Name.To == R.To;
+  }
+  return false;
+}
+
 // A name beside Target that says what it holds; a bare temporary name where that does not fit.
 std::u16string OurSibling(std::u16string_view Target, CopyKind Kind, Record Content) {
   std::u16string Name = std::u16string(Target) + CopySuffix(Kind, {Content});
@@ -201,6 +327,165 @@ void KeepAttributes(std::u16string_view Target, uint32_t Former) {
     (void)platform::ChangeFileAttributes(Target, Wanted);
 }
 
+struct FoundCopy {
+  std::u16string Path;
+  CopyName Name;
+  uint64_t Size = 0; // on the disk, as listed
+};
+
+// Every entry matching Pattern; a listing the system refuses is the load error, never "none".
+std::vector<platform::DirectoryEntry> Listed(const std::u16string& Pattern) {
+  auto Entries = platform::FindEntries(Pattern);
+  if (!Entries)
+    throw LoadError(Pattern, Entries.Error());
+  return std::move(*Entries);
+}
+
+// The files named as a save of Target names its copies, beside it and in CopyFolder: whose they
+// are is for the records to say.
+std::vector<FoundCopy> CopiesOf(std::u16string_view Target, std::u16string_view CopyFolder) {
+  std::vector<FoundCopy> Copies;
+  const size_t Folder = NameStart(Target);
+  const std::pair<std::u16string, std::u16string> Places[] = {
+      {std::u16string(Target.substr(0, Folder)), std::u16string(Target.substr(Folder))},
+      {CopyFolder.empty() ? std::u16string() : InFolder(CopyFolder, u""), CopyKey(Target)},
+  };
+  for (const auto& [Place, Base] : Places) {
+    if (&Place != &Places[0].first && CopyFolder.empty())
+      continue;
+    const std::u16string Pattern = Place + Base + u".~*";
+    if (!FitsPathField(Pattern))
+      continue;
+    for (const platform::DirectoryEntry& Entry : Listed(Pattern)) {
+      if ((Entry.Attributes & platform::AttributeDirectory) || Entry.Name.size() <= Base.size())
+        continue;
+      if (const auto Name = ParseCopySuffix(std::u16string_view(Entry.Name).substr(Base.size())))
+        Copies.push_back({Place + Entry.Name, *Name, Entry.Size});
+    }
+  }
+  return Copies;
+}
+
+// The records of saves of Target in CopyFolder, the newest first; records cut short (their
+// save ended before it made a copy) in Unreadable.
+std::vector<SaveRecord> RecordsOf(std::u16string_view Target, std::u16string_view CopyFolder,
+                                  std::vector<std::u16string>* Unreadable = nullptr) {
+  std::vector<SaveRecord> Records;
+  if (CopyFolder.empty())
+    return Records;
+  const std::u16string Pattern = RecordsPattern(Target, CopyFolder);
+  if (!FitsPathField(Pattern))
+    return Records;
+  for (const platform::DirectoryEntry& Entry : Listed(Pattern)) {
+    if (Entry.Attributes & platform::AttributeDirectory)
+      continue;
+    const std::u16string Path = InFolder(CopyFolder, Entry.Name);
+    std::string Text;
+    try {
+      Text = LoadAnsiStringFromFile(Path);
+    } catch (const Exception& E) {
+      if (platform::IsNotFound(E.Code()))
+        continue;
+      throw LoadError(Path, E.Code());
+    }
+    if (auto R = ParseRecord(Text)) {
+      R->Path = Path;
+      Records.push_back(std::move(*R));
+    } else if (Unreadable) {
+      Unreadable->push_back(Path);
+    }
+  }
+  std::stable_sort(Records.begin(), Records.end(),
+                   [](const SaveRecord& A, const SaveRecord& B) { return A.Started > B.Started; });
+  return Records;
+}
+
+// The newest record that proves Copy ours: made by a save that recorded it, its size on the disk
+// the one recorded (any other is never read, however large).
+const SaveRecord* ProvenBy(const std::vector<SaveRecord>& Records, const FoundCopy& Copy) {
+  if (Copy.Size != Copy.Name.Content.Size)
+    return nullptr;
+  for (const SaveRecord& R : Records)
+    if (Made(R, Copy.Name))
+      return &R;
+  return nullptr;
+}
+
+// The copy's bytes when they are what its name says: a copy cut short is never taken. One that
+// cannot be read now throws the load error, so that nothing is decided without it.
+std::optional<std::string> CompleteBytes(const FoundCopy& Copy) {
+  std::string Bytes;
+  try {
+    Bytes = LoadAnsiStringFromFile(Copy.Path);
+  } catch (const Exception& E) {
+    if (!platform::IsNotFound(E.Code()))
+      throw LoadError(Copy.Path, E.Code());
+    return std::nullopt; // gone meanwhile
+  }
+  if (RecordOf(Bytes) == Copy.Name.Content)
+    return Bytes;
+  return std::nullopt;
+}
+
+// A save's record, written and flushed before the save makes a copy; removed when the save ends
+// unless a copy it proves is still there (a delete refused, a share gone): then a later command
+// finds that copy ours. Nothing is recorded without a folder for copies, and such a save's
+// copies are never taken.
+class RecordKept {
+public:
+  RecordKept(std::u16string_view Target, std::u16string_view CopyFolder, SaveRecord Record)
+      : FTarget(Target), FCopyFolder(CopyFolder), FRecord(std::move(Record)) {
+    if (CopyFolder.empty())
+      return;
+    (void)platform::MakeDirectory(CopyFolder); // the user's own folder, silently where it exists
+    FRecord.Started = std::chrono::system_clock::now().time_since_epoch().count();
+    const std::string Text = RecordText(FRecord);
+    for (int Tries = 0; Tries < 8; ++Tries) {
+      std::u16string Name = CopyKey(Target) + std::u16string(RecordTag);
+      AppendHex(Name, NextToken(), 8, HexCase::Lower);
+      const std::u16string RecordPath = InFolder(CopyFolder, Name);
+      if (!FitsPathField(RecordPath))
+        break;
+      auto File = platform::CreateNewFile(RecordPath);
+      if (!File) {
+        if (platform::FileAttributes(RecordPath))
+          continue; // a clash of names
+        break;
+      }
+      if (WriteFlushed(*File, Text)) {
+        (void)platform::DiscardFile(*File);
+        break;
+      }
+      if (platform::CloseFile(*File)) {
+        (void)platform::RemoveFile(RecordPath);
+        break;
+      }
+      FRecord.Path = RecordPath;
+      return;
+    }
+    // Not recorded (the user's folder refuses): the save goes on, and a copy it leaves is named
+    // to the user instead of taken.
+  }
+  RecordKept(const RecordKept&) = delete;
+  RecordKept& operator=(const RecordKept&) = delete;
+  ~RecordKept() {
+    if (FRecord.Path.empty())
+      return;
+    try {
+      for (const FoundCopy& Copy : CopiesOf(FTarget, FCopyFolder))
+        if (Made(FRecord, Copy.Name))
+          return;
+    } catch (...) {
+      return; // kept: the next command looks again
+    }
+    (void)platform::RemoveFile(FRecord.Path);
+  }
+
+private:
+  std::u16string FTarget, FCopyFolder;
+  SaveRecord FRecord;
+};
+
 // Writes Bytes over the existing file Target from its start and cuts it there; Touched tells
 // whether the file was opened for it, so that its bytes may have changed.
 std::error_code WriteOver(std::u16string_view Target, std::string_view Bytes, bool& Touched) {
@@ -221,6 +506,7 @@ std::error_code WriteOver(std::u16string_view Target, std::string_view Bytes, bo
 void RewriteKeepingCopy(std::u16string_view Path, std::u16string_view Target,
                         std::string_view Former, std::string_view Data,
                         std::u16string_view CopyFolder, uint32_t FormerAttributes) {
+  const RecordKept Kept(Target, CopyFolder, SaveRecordOf(RecordOf(Former), Data, true));
   const std::u16string Suffix = CopySuffix(CopyKind::Former, {RecordOf(Former), RecordOf(Data)});
   std::u16string CopyPath = std::u16string(Target) + Suffix;
   platform::Result<platform::FileHandle> Copy = platform::AccessDenied();
@@ -315,54 +601,6 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
   }
   RemoveIfTargetStands(Target, Backup);
   return Error;
-}
-
-struct FoundCopy {
-  std::u16string Path;
-  CopyName Name;
-};
-
-// The copies of ours that saves of Target left, beside it and in CopyFolder.
-std::vector<FoundCopy> CopiesOf(std::u16string_view Target, std::u16string_view CopyFolder) {
-  std::vector<FoundCopy> Copies;
-  const size_t Folder = NameStart(Target);
-  const std::pair<std::u16string, std::u16string> Places[] = {
-      {std::u16string(Target.substr(0, Folder)), std::u16string(Target.substr(Folder))},
-      {CopyFolder.empty() ? std::u16string() : InFolder(CopyFolder, u""), CopyKey(Target)},
-  };
-  for (const auto& [Place, Base] : Places) {
-    if (&Place != &Places[0].first && CopyFolder.empty())
-      continue;
-    const std::u16string Pattern = Place + Base + u".~*";
-    if (!FitsPathField(Pattern))
-      continue;
-    const auto Entries = platform::FindEntries(Pattern);
-    if (!Entries)
-      continue;
-    for (const platform::DirectoryEntry& Entry : *Entries) {
-      if ((Entry.Attributes & platform::AttributeDirectory) || Entry.Name.size() <= Base.size())
-        continue;
-      if (const auto Name = ParseCopySuffix(std::u16string_view(Entry.Name).substr(Base.size())))
-        Copies.push_back({Place + Entry.Name, *Name});
-    }
-  }
-  return Copies;
-}
-
-// The copy's bytes when they are what its name says: a copy cut short is never taken. One that
-// cannot be read now throws the load error, so that nothing is decided without it.
-std::optional<std::string> CompleteBytes(const FoundCopy& Copy) {
-  std::string Bytes;
-  try {
-    Bytes = LoadAnsiStringFromFile(Copy.Path);
-  } catch (const Exception& E) {
-    if (!platform::IsNotFound(E.Code()))
-      throw LoadError(Copy.Path, E.Code());
-    return std::nullopt; // gone meanwhile
-  }
-  if (RecordOf(Bytes) == Copy.Name.Content)
-    return Bytes;
-  return std::nullopt;
 }
 
 } // namespace
@@ -485,6 +723,9 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
     }
   }
 
+  const RecordKept Kept(
+      Target, CopyFolder,
+      SaveRecordOf(Attributes ? std::optional(RecordOf(Former)) : std::nullopt, Data, false));
   // A failure to make the temporary file that may pass (a sharing violation, a dropped
   // connection, a server refusing for a moment) is tried again, about half a second in all.
   std::u16string Temporary;
@@ -537,66 +778,197 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveM
   }
 }
 
+namespace {
+
+// Whether Now can be what a rewrite in place of Former by New left where it stopped. That
+// rewrite writes New from the start and cuts the file only at its end; where it fails, Former is
+// written back the same way. Cut off anywhere, they leave at each place the former or the new
+// byte, and a length between the two. A hand edit, or another machine's save, that differs from
+// both has that form only where each of its bytes is one this save had there; every other file
+// is the user's, and wins over the copy.
+bool TornBetween(std::string_view Now, std::string_view Former, std::string_view New) {
+  if (Now.size() < std::min(Former.size(), New.size()) ||
+      Now.size() > std::max(Former.size(), New.size()))
+    return false;
+  for (size_t I = 0; I < Now.size(); ++I)
+    if (!(I < Former.size() && Now[I] == Former[I]) && !(I < New.size() && Now[I] == New[I]))
+      return false;
+  return true;
+}
+
+// The copies that no record proves ours are named once to the user: the folder for copies keeps
+// a line for each one named (a key of its path and size).
+std::u16string NamedListPath(std::u16string_view Target, std::u16string_view CopyFolder) {
+  return InFolder(CopyFolder, CopyKey(Target) + u".named");
+}
+
+std::string NamedLine(const FoundCopy& Copy) {
+  std::u16string Line;
+  AppendHex(Line, CaseFoldedPathHash(Copy.Path) ^ (Copy.Size * 0x9E3779B97F4A7C15u), 16,
+            HexCase::Lower);
+  return std::string(Line.begin(), Line.end()) + "\n";
+}
+
+std::string NamedList(std::u16string_view Target, std::u16string_view CopyFolder) {
+  if (CopyFolder.empty())
+    return {};
+  try {
+    return LoadAnsiStringFromFile(NamedListPath(Target, CopyFolder));
+  } catch (const Exception&) {
+    return {}; // none yet, or unreadable: named (again)
+  }
+}
+
+bool AlreadyNamed(const std::string& List, const FoundCopy& Copy) {
+  const std::string Line = NamedLine(Copy);
+  return List.starts_with(Line) || List.find("\n" + Line) != std::string::npos;
+}
+
+// What a look at the copies and records of Target finds.
+struct TLook {
+  std::vector<FoundCopy> Copies;
+  std::vector<SaveRecord> Records;
+  std::vector<const SaveRecord*> ProofOf; // per copy: the record that proves it ours, if any
+  std::vector<std::u16string> Unreadable;
+  std::string Named;
+};
+
+TLook LookAt(std::u16string_view Target, std::u16string_view CopyFolder) {
+  TLook Look;
+  Look.Copies = CopiesOf(Target, CopyFolder);
+  Look.Records = RecordsOf(Target, CopyFolder, &Look.Unreadable);
+  for (const FoundCopy& Copy : Look.Copies)
+    Look.ProofOf.push_back(ProvenBy(Look.Records, Copy));
+  if (!Look.Copies.empty())
+    Look.Named = NamedList(Target, CopyFolder);
+  return Look;
+}
+
+// The content a copy kept for a rewrite in place would put back, where the file is torn.
+std::optional<std::string> TornRepair(std::u16string_view Target, const FoundCopy& Copy,
+                                      const SaveRecord& R) {
+  std::string Now;
+  try {
+    Now = LoadAnsiStringFromFile(Target);
+  } catch (const Exception&) {
+    return std::nullopt; // the command's own load reports it
+  }
+  const Record Is = RecordOf(Now);
+  if (Is == R.From || Is == R.To)
+    return std::nullopt;
+  auto Bytes = CompleteBytes(Copy);
+  if (Bytes && TornBetween(Now, *Bytes, R.New))
+    return Bytes;
+  return std::nullopt;
+}
+
+} // namespace
+
+TSaveLeft SaveLeftWork(std::u16string_view Path, std::u16string_view CopyFolder) {
+  if (!FitsPathField(Path))
+    return TSaveLeft::Nothing;
+  const auto Target = LinkTarget(Path);
+  if (!Target || !FitsPathField(*Target))
+    return TSaveLeft::Nothing;
+  const auto Present = FilePresent(*Target);
+  if (!Present)
+    return TSaveLeft::Nothing; // the command's own look reports it
+  TLook Look;
+  try {
+    Look = LookAt(*Target, CopyFolder);
+  } catch (const Exception&) {
+    if (*Present)
+      return TSaveLeft::Nothing; // the present file wins whatever lies beside it
+    throw;                       // a missing file with copies unseen: never "no copies"
+  }
+  bool Ours = false, Unnamed = false;
+  for (size_t I = 0; I < Look.Copies.size(); ++I) {
+    const SaveRecord* R = Look.ProofOf[I];
+    Ours = Ours || R;
+    Unnamed = Unnamed || (!R && !AlreadyNamed(Look.Named, Look.Copies[I]));
+    // Only a torn file waits for the lock: its mend comes before the menu.
+    if (R && *Present && Look.Copies[I].Name.Kind == CopyKind::Former &&
+        TornRepair(*Target, Look.Copies[I], *R))
+      return TSaveLeft::Mend;
+  }
+  if (!*Present && Ours)
+    return TSaveLeft::Mend;
+  return Ours || Unnamed || !Look.Records.empty() || !Look.Unreadable.empty() ? TSaveLeft::Tidy
+                                                                              : TSaveLeft::Nothing;
+}
+
 TSaveRecovery RecoverInterruptedSave(std::u16string_view Path, std::u16string_view CopyFolder) {
   if (!FitsPathField(Path))
     return {};
   const auto Target = LinkTarget(Path);
   if (!Target || !FitsPathField(*Target))
     return {};
-  std::vector<FoundCopy> Copies = CopiesOf(*Target, CopyFolder);
-  if (Copies.empty())
-    return {};
   const auto Present = FilePresent(*Target);
   if (!Present)
     return {};
-  if (!*Present) {
-    // The former content first: the save that left the copies did not end.
-    std::stable_partition(Copies.begin(), Copies.end(),
-                          [](const FoundCopy& C) { return C.Name.Kind != CopyKind::New; });
-    std::vector<std::optional<std::string>> Whole;
-    for (const FoundCopy& Copy : Copies)
-      Whole.push_back(CompleteBytes(Copy));
-    for (size_t I = 0; I < Copies.size(); ++I) {
-      if (!Whole[I])
-        continue;
-      SaveAnsiStringToFile(Path, *Whole[I], SaveMode::CreateOnly, CopyFolder);
-      for (size_t Done = 0; Done < Copies.size(); ++Done)
-        if (Whole[Done])
-          (void)platform::RemoveFile(Copies[Done].Path);
-      return {TSaveRecovery::Restored, Copies[I].Path};
+  const TLook Look = LookAt(*Target, CopyFolder);
+  for (const std::u16string& Record : Look.Unreadable)
+    (void)platform::RemoveFile(Record); // cut short before its save made a copy
+
+  TSaveRecovery Result;
+  std::string Named = Look.Named;
+  for (size_t I = 0; I < Look.Copies.size(); ++I)
+    if (!Look.ProofOf[I] && !AlreadyNamed(Named, Look.Copies[I])) {
+      Result.NotOurs.push_back(Look.Copies[I].Path);
+      Named += NamedLine(Look.Copies[I]);
     }
-    return {};
+  // Without a folder for copies there is nowhere to remember: named again next time.
+  if (Named != Look.Named && !CopyFolder.empty()) {
+    try {
+      SaveAnsiStringToFile(NamedListPath(*Target, CopyFolder), Named);
+    } catch (const Exception&) {
+      // named again next time
+    }
   }
-  // The file is there: a copy kept for a rewrite in place tells whether that rewrite ended.
-  for (const FoundCopy& Copy : Copies) {
-    if (Copy.Name.Kind != CopyKind::Former)
-      continue;
-    const auto Bytes = CompleteBytes(Copy);
+
+  // Ours, the newest save first; of one save the former content first: it did not end.
+  std::vector<size_t> Ours;
+  for (size_t I = 0; I < Look.Copies.size(); ++I)
+    if (Look.ProofOf[I])
+      Ours.push_back(I);
+  const auto Age = [&](size_t I) {
+    return std::pair(Look.ProofOf[I] - Look.Records.data(),
+                     Look.Copies[I].Name.Kind == CopyKind::New);
+  };
+  std::stable_sort(Ours.begin(), Ours.end(), [&](size_t A, size_t B) { return Age(A) < Age(B); });
+
+  bool Stands = *Present;
+  for (const size_t I : Ours) {
+    const FoundCopy& Copy = Look.Copies[I];
+    std::optional<std::string> Bytes;
+    if (!Stands)
+      Bytes = CompleteBytes(Copy);
+    else if (Copy.Name.Kind == CopyKind::Former && Result.Kind == TSaveRecovery::None)
+      Bytes = TornRepair(*Target, Copy, *Look.ProofOf[I]);
     if (!Bytes)
       continue;
-    std::string Now;
-    try {
-      Now = LoadAnsiStringFromFile(*Target);
-    } catch (const Exception&) {
-      return {}; // the command's own load reports it
-    }
-    const Record Is = RecordOf(Now);
-    if (Is == Copy.Name.Content || Is == Copy.Name.To) {
-      (void)platform::RemoveFile(Copy.Path); // whole, former or new
-      continue;
-    }
-    SaveAnsiStringToFile(Path, *Bytes, SaveMode::ReplaceOrCreate, CopyFolder);
-    (void)platform::RemoveFile(Copy.Path);
-    return {TSaveRecovery::Repaired, Copy.Path};
+    SaveAnsiStringToFile(Path, *Bytes, Stands ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly,
+                         CopyFolder);
+    Result.Kind = Stands ? TSaveRecovery::Repaired : TSaveRecovery::Restored;
+    Result.From = Copy.Path;
+    Stands = true;
+    break;
   }
-  return {};
-}
-
-bool SaveLeftCopies(std::u16string_view Path, std::u16string_view CopyFolder) {
-  if (!FitsPathField(Path))
-    return false;
-  const auto Target = LinkTarget(Path);
-  return Target && FitsPathField(*Target) && !CopiesOf(*Target, CopyFolder).empty();
+  // Where the file stands, each copy of ours holds its content or an older one, and goes (where
+  // nothing whole could be restored, every copy stays); then each record that proves no copy
+  // left (a delete refused keeps its record for the next command).
+  if (Stands)
+    for (const size_t I : Ours)
+      (void)platform::RemoveFile(Look.Copies[I].Path);
+  try {
+    const TLook After = LookAt(*Target, CopyFolder);
+    for (const SaveRecord& R : After.Records)
+      if (std::find(After.ProofOf.begin(), After.ProofOf.end(), &R) == After.ProofOf.end())
+        (void)platform::RemoveFile(R.Path);
+  } catch (const Exception&) {
+    // the records stay for the next command
+  }
+  return Result;
 }
 
 std::u16string DecodeAnsiText(std::string_view Data) {

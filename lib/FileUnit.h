@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marigold {
 
@@ -68,18 +69,24 @@ void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data,
 // What RecoverInterruptedSave did.
 struct TSaveRecovery {
   enum TKind : uint8_t { None, Restored, Repaired } Kind = None;
-  std::u16string From; // the copy the file's content came from
+  std::u16string From;                 // the copy the file's content came from
+  std::vector<std::u16string> NotOurs; // copies no save of ours recorded, named for the first time
 };
-// Mends what a save cut short (the program ended, a share went) left: a missing file is made
-// again from a complete copy of ours beside it or in CopyFolder, its former content where that is
-// there, else the new one (Restored); a file whose rewrite in place did not end gets its former
-// content back from the copy kept for it (Repaired). A copy whose bytes are not what its name
-// records is never taken. Copies whose work is done are removed. Throws the save's error where
-// the file cannot be written, the load error where a copy cannot be read now; the copies stay.
+// Mends what a save cut short (the program ended, a share went) left, with only the copies that
+// a save of this user recorded in CopyFolder before making them, whose size and content are the
+// recorded ones. A missing file is made again from the newest save's copy, its former content
+// where that is there, else the new one (Restored). A present file wins, unless it is torn by a
+// rewrite in place that a record shows under way: then the copy kept for it puts the former
+// content back (Repaired). Once the file stands, the copies of ours and their records go; others
+// are never read nor removed, and named once. Throws the save's error where the file cannot be
+// written, the load error where a copy or a listing cannot be read now; the copies stay.
 [[nodiscard]] TSaveRecovery RecoverInterruptedSave(std::u16string_view Path,
                                                    std::u16string_view CopyFolder);
-// Whether a save of Path left copies of ours, complete or not (a cheap look before a lock).
-[[nodiscard]] bool SaveLeftCopies(std::u16string_view Path, std::u16string_view CopyFolder);
+// What RecoverInterruptedSave would do, from a look without a lock: nothing; tidying that may
+// wait for a later command; a mend that must come before the file is read. A refused listing
+// throws the load error where the file is missing.
+enum class TSaveLeft : uint8_t { Nothing, Tidy, Mend };
+[[nodiscard]] TSaveLeft SaveLeftWork(std::u16string_view Path, std::u16string_view CopyFolder);
 
 // The errors of the conversions between text and a code page (these two and TextEncoding's),
 // named after the system call that refused.

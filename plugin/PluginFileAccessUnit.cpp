@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace marigold::plugin {
 
@@ -109,6 +110,22 @@ void TellRestored(const TSaveRecovery& Recovery, std::u16string_view Path) {
   std::u16string Text(Recovery.Kind == TSaveRecovery::Restored ? RestoredText : RepairedText);
   Text += u"\r\n\r\n設定ファイル (settings file): " + std::u16string(Path);
   Text += u"\r\n復元元のコピー (restored from): " + Recovery.From;
+  platform::ShowMessageBox(HostWindow, Text, u"Marigold", platform::mb::IconWarning);
+}
+
+constexpr std::u16string_view NotOursText =
+    u"設定ファイルの横に、このユーザーの保存が作ったものではないコピーがあります。"
+    u"別のコンピューターや別のユーザーのものかもしれないため、使わずにそのまま残しています。"
+    u"不要なら確認してから削除してください。この案内は一度だけ表示します。\r\n"
+    u"Beside the settings file lie copies that no save of this user made. They may be another "
+    u"computer's or another user's, so they were neither used nor removed. Check them and delete "
+    u"them if they are not needed. This is shown once.";
+
+void TellNotOurs(const std::vector<std::u16string>& Copies, std::u16string_view Path) {
+  std::u16string Text(NotOursText);
+  Text += u"\r\n\r\n設定ファイル (settings file): " + std::u16string(Path);
+  for (const std::u16string& Copy : Copies)
+    Text += u"\r\nコピー (copy): " + Copy;
   platform::ShowMessageBox(HostWindow, Text, u"Marigold", platform::mb::IconWarning);
 }
 
@@ -346,23 +363,35 @@ std::string LoadSettingsBytes(std::u16string_view Path) {
 
 void RecoverSettingsFile(std::u16string_view Path) {
   // Off the editor's thread, as every look into the settings folder or at a user folder: first a
-  // look, then the mend under the lock, not while another editor's save is under way, whose
-  // copies are still in use.
-  const auto CopyFolder = RunAnswering<std::optional<std::u16string>>(
-      Path, SettingsReadTimeoutMs, [Path = std::u16string(Path)] {
-        std::u16string Folder = GetSaveCopyFolder();
-        return SaveLeftCopies(Path, Folder) ? std::optional(std::move(Folder)) : std::nullopt;
-      });
-  if (!CopyFolder)
+  // look without the lock. Only a mend the menu depends on (a missing or torn file) waits for the
+  // lock; tidying takes it only when it is free, and is else left to a later command.
+  const std::u16string CopyFolder = GetSaveCopyFolder();
+  const TSaveLeft Left = RunAnswering<TSaveLeft>(
+      Path, SettingsReadTimeoutMs,
+      [Path = std::u16string(Path), CopyFolder] { return SaveLeftWork(Path, CopyFolder); });
+  if (Left == TSaveLeft::Nothing)
     return;
-  const TSaveRecovery Recovery =
-      RunAnswering<TSaveRecovery>(Path, SettingsLockTimeoutMs + SettingsReadTimeoutMs,
-                                  [Path = std::u16string(Path), CopyFolder = *CopyFolder] {
-                                    const TSettingsLock Lock(Path, SettingsLockTimeoutMs);
-                                    return RecoverInterruptedSave(Path, CopyFolder);
-                                  });
+  const auto Recover = [&](uint32_t LockTimeoutMs) {
+    return RunAnswering<TSaveRecovery>(Path, LockTimeoutMs + SettingsReadTimeoutMs,
+                                       [Path = std::u16string(Path), CopyFolder, LockTimeoutMs] {
+                                         const TSettingsLock Lock(Path, LockTimeoutMs);
+                                         return RecoverInterruptedSave(Path, CopyFolder);
+                                       });
+  };
+  TSaveRecovery Recovery;
+  if (Left == TSaveLeft::Mend) {
+    Recovery = Recover(SettingsLockTimeoutMs);
+  } else {
+    try {
+      Recovery = Recover(0);
+    } catch (const Exception&) {
+      return; // held, or refused for now: the next command tidies
+    }
+  }
   if (Recovery.Kind != TSaveRecovery::None)
     TellRestored(Recovery, Path);
+  if (!Recovery.NotOurs.empty())
+    TellNotOurs(Recovery.NotOurs, Path);
 }
 
 void LoadSettingsWithMigration(TCommonStringRecordList& List) {

@@ -555,6 +555,8 @@ Result<std::vector<DirectoryEntry>> FindEntries(std::u16string_view Pattern) {
   const auto Slash = Native.rfind('/');
   const std::string Folder = Slash == std::string::npos ? "." : Native.substr(0, Slash + 1);
   const std::string Last = Slash == std::string::npos ? Native : Native.substr(Slash + 1);
+  if (const std::error_code Failure = StepFailure(FileStep::List, Native))
+    return Failure;
   std::vector<DirectoryEntry> Entries;
   const marigold::UniqueResource<DirectoryTraits> Dir(opendir(Folder.c_str()));
   if (!Dir)

@@ -34,8 +34,9 @@ enum class FileStep {
   Flush,
   Replace,
   Move,
-  Remove,         // RemoveFile
-  OpenForDeleting // CheckReplaceable
+  Remove,          // RemoveFile
+  OpenForDeleting, // CheckReplaceable
+  List             // FindEntries
 };
 // Called before each step of the file calls with the native path concerned; answering a Windows
 // error number makes the step fail with it (a failing Write still writes half of its bytes), 0 lets

@@ -10,6 +10,7 @@
 #include "platform/standin/ShellStandIn.h"
 #include "platform/standin/StandIn.h"
 #include "plugin/FavouritesMenu.h"
+#include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginFrame.h"
 #include "unit/posix/FavouritesTestFixture.h"
 
@@ -435,6 +436,40 @@ TEST_F(CommandTest, AFolderOrALinkUnderTheLockFileNameIsNamed) {
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Native(Lock)))) << Row.Name;
     EXPECT_EQ(Read(u"C:\\Work\\notes.txt"), "x") << Row.Name;
   }
+}
+
+// A backup a scanner kept from being deleted never makes the menu wait for the lock another
+// editor holds; the first command that finds the lock free removes it, telling nobody.
+TEST_F(CommandTest, ACopyThatCouldNotBeDeletedNeitherBlocksNorStays) {
+  standin::SetShellFolder(0x1C /* local application data */, u"C:\\Users\\me\\AppData\\Local");
+  MakeFolder(u"C:\\Users\\me\\AppData\\Local");
+  Write(Settings, "C:\\Work\\notes.txt\r\n");
+  standin::SetFileStepHook([](standin::FileStep Step, const std::string& Native) {
+    return Step == standin::FileStep::Remove && Native.find(".~b") != std::string::npos
+               ? platform::WindowsError::SharingViolation
+               : 0;
+  });
+  SaveSettingsFile(Settings, "C:\\Work\\notes.txt\r\n-\r\n", SaveMode::ReplaceOrCreate);
+  standin::SetFileStepHook(nullptr);
+  const auto Beside = [] {
+    return std::distance(std::filesystem::directory_iterator(Native(u"C:\\Editor\\PlugIns")), {});
+  };
+  ASSERT_EQ(Beside(), 2) << "the file and the backup that stayed";
+  std::promise<void> Taken, Release;
+  std::thread Other([&] {
+    const TSettingsLock Held(Settings, 0);
+    Taken.set_value();
+    Release.get_future().wait();
+  });
+  Taken.get_future().wait();
+  Run("C:\\Work\\notes.txt\r\n-\r\n", [](auto) { return 0; });
+  EXPECT_THAT(Shown, ::testing::StartsWith("notes.txt #"));
+  Release.set_value();
+  Other.join();
+  EXPECT_EQ(Beside(), 2) << "left for a later command";
+  Run("C:\\Work\\notes.txt\r\n-\r\n", [](auto) { return 0; });
+  EXPECT_EQ(Beside(), 1);
+  EXPECT_THAT(standin::MessageBoxCalls(), IsEmpty());
 }
 
 // A settings folder on a server that is gone: every look into it blocks. The command gives up

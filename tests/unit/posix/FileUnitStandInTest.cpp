@@ -189,6 +189,142 @@ TEST_F(FileTest, ACopyCutShortIsNeverTakenForTheFile) {
   EXPECT_EQ(Names(), Left) << "nothing made from a copy cut short";
 }
 
+// The copies a later command finds: only those a save of this user recorded are taken, the
+// newest first and never over a present file; others stay and are named once; tidying never
+// needs the lock at once, and a listing refused is an error, never "no copies".
+TEST_F(FileTest, CopiesAreTakenOnlyWhenOursWholeAndNewest) {
+  const std::u16string Copies = u"C:\\copies";
+  const std::string Scratch = platform::standin::NativePath(FFolder) + "/";
+  const auto Count = [&] {
+    return std::distance(std::filesystem::directory_iterator(Real(Copies)), {});
+  };
+  // Saves whose replace's backup cannot be deleted (a scanner holds it) Times times.
+  const auto SavesKeepingBackups = [&](std::vector<std::string> Texts, int Times = -1) {
+    WriteBytes(At(u"t.txt"), "v0");
+    int Refused = 0;
+    platform::standin::SetFileStepHook([&](FileStep Step, const std::string& Native) {
+      return Step == FileStep::Remove && Native.find(".~b") != std::string::npos &&
+                     (Times < 0 || Refused++ < Times)
+                 ? failures::Error::SharingViolation
+                 : 0;
+    });
+    for (const std::string& Text : Texts)
+      SaveAnsiStringToFile(At(u"t.txt"), Text, SaveMode::ReplaceOrCreate, Copies);
+    platform::standin::SetFileStepHook(nullptr);
+  };
+  const auto Plant = [&](std::u16string Name, const std::string& Bytes) {
+    WriteBytes(At(Name), Bytes);
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Setup;
+    TSaveLeft Left;
+    TSaveRecovery::TKind Kind;
+    std::optional<std::string> After;
+    size_t NotOurs;      // named on the first command, never again
+    size_t LeftBeside;   // entries beside the file afterwards
+    bool ListingRefused; // the listing of the copies fails once
+  } Rows[] = {
+      {"a planted copy",
+       [&] {
+         WriteBytes(At(u"t.txt"), "mine");
+         // "planted", 7 bytes: its size and CRC-32 in the name, "mine" as what was written.
+         Plant(u"t.txt.~c000000077034e4960000000469a8d393.0001", "planted");
+       },
+       TSaveLeft::Tidy, TSaveRecovery::None, "mine", 1, 1, false},
+      {"a planted copy, the file missing",
+       [&] { Plant(u"t.txt.~b000000077034e496.0001", "planted"); }, TSaveLeft::Tidy,
+       TSaveRecovery::None, std::nullopt, 1, 1, false},
+      {"a copy from before a hand edit",
+       [&] {
+         WriteBytes(At(u"t.txt"), "former text");
+         bool Gone = false;
+         platform::standin::SetFileStepHook([&](FileStep Step, const std::string& Native) {
+           if (Step == FileStep::CreateNew && Native.starts_with(Scratch))
+             return failures::Error::AccessDenied; // rewritten in place, the copy kept aside
+           if (Step == FileStep::OpenForRewriting && !std::exchange(Gone, true))
+             return 0;
+           return Gone && (Step == FileStep::OpenForRewriting || Step == FileStep::Write)
+                      ? failures::Error::NetNameDeleted
+                      : 0;
+         });
+         EXPECT_NE(InOutFailure([&] {
+                     SaveAnsiStringToFile(At(u"t.txt"), "the new text", SaveMode::ReplaceOrCreate,
+                                          Copies);
+                   }),
+                   u"");
+         platform::standin::SetFileStepHook(nullptr);
+         WriteBytes(At(u"t.txt"), "edited by hand");
+       },
+       TSaveLeft::Tidy, TSaveRecovery::None, "edited by hand", 0, 0, false},
+      {"the missing file with copies of three ages",
+       [&] {
+         SavesKeepingBackups({"v1", "v2", "v3"});
+         std::filesystem::remove(Real(At(u"t.txt")));
+       },
+       TSaveLeft::Mend, TSaveRecovery::Restored, "v2", 0, 0, false},
+      {"older copies beside a present file",
+       [&] {
+         SavesKeepingBackups({"v1", "v2", "v3"});
+       },
+       TSaveLeft::Tidy, TSaveRecovery::None, "v3", 0, 0, false},
+      {"a delete refused once", [&] { SavesKeepingBackups({"v1"}, 1); }, TSaveLeft::Tidy,
+       TSaveRecovery::None, "v1", 0, 0, false},
+      {"a refused listing",
+       [&] {
+         SavesKeepingBackups({"v1"});
+         std::filesystem::remove(Real(At(u"t.txt")));
+       },
+       TSaveLeft::Mend, TSaveRecovery::Restored, "v0", 0, 0, true},
+      {"a huge copy",
+       [&] {
+         SavesKeepingBackups({"v1"});
+         std::filesystem::remove(Real(At(u"t.txt")));
+         for (const auto& Entry : std::filesystem::directory_iterator(Real(FFolder)))
+           std::filesystem::resize_file(Entry.path(), 1536ull << 20); // sparse
+       },
+       TSaveLeft::Tidy, TSaveRecovery::None, std::nullopt, 1, 1, false},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    std::filesystem::remove_all(Real(Copies));
+    std::filesystem::remove_all(Real(FFolder));
+    std::filesystem::create_directories(Real(FFolder));
+    std::filesystem::create_directories(Real(Copies));
+    Row.Setup();
+    bool Refusing = Row.ListingRefused;
+    int CopiesRead = 0;
+    platform::standin::SetFileStepHook([&](FileStep Step, const std::string& Native) {
+      std::error_code Missing;
+      CopiesRead += Step == FileStep::OpenForReading && Native.find(".~") != std::string::npos &&
+                    std::filesystem::file_size(Native, Missing) > (1u << 20) && !Missing;
+      return Step == FileStep::List && Refusing ? failures::Error::AccessDenied : 0;
+    });
+    if (Refusing) {
+      EXPECT_THROW((void)SaveLeftWork(At(u"t.txt"), Copies), EInOutError);
+      EXPECT_THROW((void)RecoverInterruptedSave(At(u"t.txt"), Copies), EInOutError);
+      EXPECT_FALSE(std::filesystem::exists(Real(At(u"t.txt")))) << "no empty start";
+      Refusing = false;
+    }
+    EXPECT_EQ(SaveLeftWork(At(u"t.txt"), Copies), Row.Left);
+    const TSaveRecovery Recovery = RecoverInterruptedSave(At(u"t.txt"), Copies);
+    EXPECT_EQ(Recovery.Kind, Row.Kind);
+    EXPECT_EQ(Recovery.NotOurs.size(), Row.NotOurs);
+    EXPECT_EQ(CopiesRead, 0) << "a copy larger than recorded was read";
+    const bool Present = std::filesystem::exists(Real(At(u"t.txt")));
+    EXPECT_EQ(Present, Row.After.has_value());
+    if (Present && Row.After) {
+      EXPECT_EQ(ReadBytes(At(u"t.txt")), *Row.After);
+    }
+    EXPECT_EQ(Names().size() - Present, Row.LeftBeside);
+    EXPECT_EQ(Count(), Row.NotOurs ? 1 : 0) << "records left, or the names said";
+    // The next command: nothing to do, nothing named again.
+    EXPECT_EQ(SaveLeftWork(At(u"t.txt"), Copies), TSaveLeft::Nothing);
+    EXPECT_TRUE(RecoverInterruptedSave(At(u"t.txt"), Copies).NotOurs.empty());
+    platform::standin::SetFileStepHook(nullptr);
+  }
+}
+
 // A settings file that is a link stays one; the file it leads to gets the new text.
 TEST_F(FileTest, SavingThroughALinkRewritesItsTarget) {
   std::filesystem::create_directory(Real(At(u"synced")));
