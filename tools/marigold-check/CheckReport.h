@@ -48,6 +48,7 @@ enum class Problem : uint8_t {
   RootWithoutCaption,   // {0} path, {1} the caption
   Expanded,             // {0} path, {1} the path with its environment variables put in
   UnsetVariable,        // {0} "%NAME%"
+  PathTooLong,          // {0} path, {1} the most characters a path may have
   Count                 // the number of problems
 };
 

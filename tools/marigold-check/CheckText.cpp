@@ -164,6 +164,11 @@ constexpr Row<Problem> Problems[] = {
      u"{0} is not set here{e}; set the environment variable, or write the path out in full",
      u"環境変数 {0} はこの環境では設定されていません{e}。環境変数を設定するか、パスを省略せずに"
      u"書いてください"},
+    {Problem::PathTooLong, "path-too-long", "path limit",
+     u"with its environment variables put in, {0} is longer than the {1} characters Windows "
+     u"allows in a path{e}; shorten the variables' values, or write the path out in full",
+     u"{0} は環境変数を展開すると、Windows がパスに許す {1} 文字を超えます{e}。環境変数の値を"
+     u"短くするか、パスを省略せずに書いてください"},
 };
 
 // The texts that are not problems.

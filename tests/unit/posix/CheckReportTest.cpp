@@ -29,7 +29,7 @@ struct CheckCase {
 };
 
 // On disk: C:\Work (folder) and C:\Work\notes.txt; the settings file lies in C:\Work. The
-// environment variable W is C:\Work.
+// environment variable W is C:\Work, HALF C:\Work\ and half the longest path in 'a'.
 const CheckCase CheckCases[] = {
     {"OrdinaryEntriesSayNothing",
      "A\r\n\tC:\\Work\\notes.txt\r\n\t-\r\nN\tC:\\Work /l 3\r\n-\r\n",
@@ -126,6 +126,9 @@ const CheckCase CheckCases[] = {
      {"1 expanded %W%\\notes.txt|C:\\Work\\notes.txt", "2 unset-variable %NOPE% disabled",
       "3 unset-variable %NOPE% grayed", "4 expanded %w%\\gone.txt|C:\\Work\\gone.txt",
       "4 missing C:\\Work\\gone.txt", "5 duplicate 1"}},
+    {"ExpansionPastTheLongestPath",
+     "%HALF%%HALF%\\x.txt",
+     {"1 path-too-long %HALF%%HALF%\\x.txt|32767 disabled"}},
 };
 
 std::string Render(const Diagnostic& D) {
@@ -149,6 +152,7 @@ protected:
     FavouritesTest::SetUp();
     MakeFile(u"C:\\Work\\notes.txt");
     platform::standin::SetEnvironmentValue(u"W", u"C:\\Work");
+    platform::standin::SetEnvironmentValue(u"HALF", u"C:\\Work\\" + std::u16string(16384, u'a'));
   }
   static Report Check(std::string_view Bytes) {
     return CheckSettings(Bytes, u"C:\\Work\\", LookupClock::now() + LookupDeadline);
