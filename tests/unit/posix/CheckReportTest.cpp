@@ -329,6 +329,27 @@ TEST_F(FavouritesTest, CheckSeverityDecidesTheExitStatus) {
   EXPECT_EQ(ExitStatus(CheckSettings("notes.txt", u"", Deadline())), 1);
 }
 
+// 3,000 levels of nesting: the drawing was once copied into each level above it (25 s then).
+TEST_F(FavouritesTest, CheckDrawsThreeThousandLevelsInOnePass) {
+  constexpr size_t Levels = 3000;
+  std::string Bytes, Drawing;
+  for (size_t Depth = 0; Depth < Levels; ++Depth) {
+    Bytes += std::string(Depth, '\t') + "h\n";
+    Drawing += std::string(2 * Depth, ' ') + "h >\n";
+  }
+  Bytes += std::string(Levels, '\t') + "x";
+  Drawing += std::string(2 * Levels, ' ') + "x #" + std::to_string(Levels + 1) + " disabled\n";
+  const Report R = CheckSettings(Bytes, u"", LookupClock::now() + LookupDeadline);
+  EXPECT_EQ(R.Drawing, Drawing);
+  const std::vector<TreeItem>* Level = &R.Tree;
+  for (size_t Depth = 0; Depth < Levels; ++Depth) {
+    ASSERT_EQ(Level->size(), 1u) << Depth;
+    Level = &Level->front().Children;
+  }
+  ASSERT_EQ(Level->size(), 1u);
+  EXPECT_EQ(Level->front().Line, static_cast<int32_t>(Levels + 1));
+}
+
 TEST_F(FavouritesTest, CheckNotesATargetThatDoesNotAnswerInTime) {
   platform::standin::SetLookupHook([](const std::string& Native) {
     if (Native.find("/Slow/") != std::string::npos)
