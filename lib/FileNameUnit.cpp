@@ -102,6 +102,15 @@ std::u16string PathFromFinalName(std::u16string_view FinalName) {
 
 TExpandedPath ExpandEnvironmentNames(std::u16string_view Path, const EnvironmentLookup& Value) {
   TExpandedPath Out;
+  // False once the text would pass the limit: a few names with long values would otherwise
+  // build hundreds of millions of units.
+  const auto Append = [&Out](std::u16string_view Text) {
+    if (Out.Path.size() + Text.size() > MostPathUnits)
+      Out.TooLong = true;
+    else
+      Out.Path.append(Text);
+    return !Out.TooLong;
+  };
   size_t At = 0;
   bool Reopened = false; // At is the closing "%" of an unset name: it may only open a name
   while (At < Path.size()) {
@@ -115,21 +124,24 @@ TExpandedPath ExpandEnvironmentNames(std::u16string_view Path, const Environment
     Reopened = false;
     const size_t Close = Open == Path.npos ? Path.npos : Path.find(u'%', Open + 1);
     if (Close == Path.npos) {
-      Out.Path.append(Path.substr(At));
+      Append(Path.substr(At));
       break;
     }
-    Out.Path.append(Path.substr(At, Open - At));
+    if (!Append(Path.substr(At, Open - At)))
+      break;
     const std::u16string_view Name = Path.substr(Open + 1, Close - Open - 1);
     const std::u16string Found = Name.empty() ? std::u16string() : Value(Name);
     if (Found.empty()) {
       // Left as written; its closing "%" is looked at again as a possible opening one.
-      Out.Path.append(Path.substr(Open, Close - Open));
+      if (!Append(Path.substr(Open, Close - Open)))
+        break;
       if (!Name.empty())
         Out.UnsetNames.emplace_back(Name);
       At = Close;
       Reopened = true;
     } else {
-      Out.Path.append(Found);
+      if (!Append(Found))
+        break;
       At = Close + 1;
       if (Found.back() == u'\\' && At < Path.size() && Path[At] == u'\\')
         ++At;

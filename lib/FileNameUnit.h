@@ -57,10 +57,13 @@ enum class PathRule : uint8_t {
 // gives 'C:\a'; any other name (a volume GUID path, one without the prefix) is returned as it is.
 [[nodiscard]] std::u16string PathFromFinalName(std::u16string_view FinalName);
 
+// The most UTF-16 units Windows takes in a path (a long '\\?\' path, a variable's value).
+inline constexpr size_t MostPathUnits = 32767;
 // A path with its environment variables put in, and the names that had no value.
 struct TExpandedPath {
   std::u16string Path;
   std::vector<std::u16string> UnsetNames; // as written, in order, repeats kept
+  bool TooLong = false; // it would pass MostPathUnits: Path and UnsetNames stop before that
 };
 // The value of the variable Name (names compare without case); empty when it is not set.
 using EnvironmentLookup = std::function<std::u16string(std::u16string_view Name)>;
@@ -69,7 +72,8 @@ using EnvironmentLookup = std::function<std::u16string(std::u16string_view Name)
 // closing "%" may open the next name; a "%" without a partner stays. A value ending in "\" takes
 // the place of a "\" right after the name, as the system reads the doubled separator. '%A%\x'
 // with A='C:\u' gives 'C:\u\x', with A='C:\' gives 'C:\x'; '%NO%B%' with only B set gives
-// '%NO' + B's value; 'C:\%%A%%.txt' gives 'C:\%A%.txt' whatever A is.
+// '%NO' + B's value; 'C:\%%A%%.txt' gives 'C:\%A%.txt' whatever A is. The expansion stops as soon
+// as it would pass MostPathUnits (TooLong), so '%A%%A%...' never builds more than that.
 [[nodiscard]] TExpandedPath ExpandEnvironmentNames(std::u16string_view Path,
                                                    const EnvironmentLookup& Value);
 // Path as a favourite's line writes it: every "%" doubled, so that ExpandEnvironmentNames gives

@@ -86,14 +86,36 @@ std::u16string FoldForSearch(std::u16string_view S) {
   return Folded;
 }
 
-TTextFinder::TTextFinder(const std::vector<TFinderItem>& Items) {
+TTextFinder::TTextFinder(const std::vector<TFinderItem>& Items,
+                         const std::vector<TFinderContext>& Contexts) {
+  FContexts.reserve(Contexts.size());
+  for (const TFinderContext& Context : Contexts)
+    FContexts.push_back({Context.Parent, FoldForSearch(Context.Text)});
   FItems.reserve(Items.size());
-  for (const TFinderItem& Item : Items) {
-    Folded F{
-        FoldForSearch(Item.Caption), FoldForSearch(Item.Context), FoldForSearch(Item.FileName), {}};
-    F.Whole = F.Context + F.Caption;
-    FItems.push_back(std::move(F));
-  }
+  for (const TFinderItem& Item : Items)
+    FItems.push_back({FoldForSearch(Item.Caption), FoldForSearch(Item.Context),
+                      FoldForSearch(Item.FileName), Item.Within});
+}
+
+size_t TTextFinder::StoredChars() const {
+  size_t Count = 0;
+  for (const TFinderContext& Context : FContexts)
+    Count += Context.Text.size();
+  for (const Folded& Item : FItems)
+    Count += Item.Caption.size() + Item.Context.size() + Item.FileName.size();
+  return Count;
+}
+
+void TTextFinder::SharedContext(size_t Index, size_t& Shown, std::u16string& Buffer) const {
+  if (Index == Shown)
+    return;
+  Shown = Index;
+  Buffer.clear();
+  std::vector<size_t> Chain;
+  for (size_t At = Index; At < FContexts.size(); At = FContexts[At].Parent)
+    Chain.push_back(At);
+  for (auto At = Chain.rbegin(); At != Chain.rend(); ++At)
+    Buffer += FContexts[*At].Text;
 }
 
 std::vector<std::u16string> TTextFinder::Words(std::u16string_view Query) {
@@ -109,11 +131,18 @@ std::vector<std::u16string> TTextFinder::Words(std::u16string_view Query) {
   return Result;
 }
 
-MatchRank TTextFinder::RankFolded(const Folded& Item,
-                                  const std::vector<std::u16string>& QueryWords) const {
+MatchRank TTextFinder::RankFolded(const Folded& Item, std::u16string_view Shared,
+                                  const std::vector<std::u16string>& QueryWords,
+                                  std::u16string& Whole) const {
+  // Built for this item only: kept per item, deep contexts would fill memory.
+  Whole.assign(Shared);
+  Whole += Item.Context;
+  const size_t ContextSize = Whole.size();
+  Whole += Item.Caption;
+  const std::u16string_view Context = std::u16string_view(Whole).substr(0, ContextSize);
   MatchRank Worst = MatchRank::CaptionStart;
   for (const std::u16string& Word : QueryWords) {
-    Worst = std::max(Worst, RankWord(Item.Caption, Item.Context, Item.FileName, Item.Whole, Word));
+    Worst = std::max(Worst, RankWord(Item.Caption, Context, Item.FileName, Whole, Word));
     if (Worst == MatchRank::None)
       break;
   }
@@ -121,15 +150,21 @@ MatchRank TTextFinder::RankFolded(const Folded& Item,
 }
 
 MatchRank TTextFinder::Rank(size_t Index, std::u16string_view Query) const {
-  return RankFolded(FItems.at(Index), Words(Query));
+  size_t Shown = NoFinderContext;
+  std::u16string Shared, Whole;
+  SharedContext(FItems.at(Index).Within, Shown, Shared);
+  return RankFolded(FItems[Index], Shared, Words(Query), Whole);
 }
 
 std::vector<size_t> TTextFinder::Find(std::u16string_view Query) const {
   const std::vector<std::u16string> QueryWords = Words(Query);
   // One bucket per rank keeps the item order within a rank without sorting.
   std::vector<size_t> Buckets[static_cast<size_t>(MatchRank::None)];
+  size_t Shown = NoFinderContext;
+  std::u16string Shared, Whole;
   for (size_t I = 0; I < FItems.size(); ++I) {
-    const MatchRank Rank = RankFolded(FItems[I], QueryWords);
+    SharedContext(FItems[I].Within, Shown, Shared);
+    const MatchRank Rank = RankFolded(FItems[I], Shared, QueryWords, Whole);
     if (Rank != MatchRank::None)
       Buckets[static_cast<size_t>(Rank)].push_back(I);
   }

@@ -14,8 +14,9 @@ namespace marigold::platform {
 // before its own entries):
 //   "Caption #3" (enabled), "Caption #3 grayed", "Caption #3 disabled", "-" (separator),
 //   "Caption >" followed by the submenu's entries ("Caption > grayed" for a grayed submenu).
-inline std::string DescribeMenu(MenuHandle Menu, int Depth = 0) {
-  std::string Out;
+// Appends the drawing of Menu to Out: one string for the whole tree, as a copy of each submenu's
+// drawing into its parent's would cost the depth times the drawing.
+inline void AppendMenuDrawing(MenuHandle Menu, int Depth, std::string& Out) {
   for (const MenuItem& Item : ReadMenu(Menu)) {
     Out.append(static_cast<size_t>(Depth) * 2, ' ');
     if (Item.Flags & MenuSeparator) {
@@ -30,8 +31,12 @@ inline std::string DescribeMenu(MenuHandle Menu, int Depth = 0) {
       Out += " disabled";
     Out += '\n';
     if (Item.Submenu)
-      Out += DescribeMenu(Item.Submenu, Depth + 1);
+      AppendMenuDrawing(Item.Submenu, Depth + 1, Out);
   }
+}
+inline std::string DescribeMenu(MenuHandle Menu, int Depth = 0) {
+  std::string Out;
+  AppendMenuDrawing(Menu, Depth, Out);
   return Out;
 }
 

@@ -41,17 +41,22 @@ CursorPoint MenuPoint(const platform::InvocationFacts& Facts) {
 
 namespace {
 
-void Collect(MenuHandle Menu, const std::u16string& Path, bool Enabled,
-             const TCommonStringRecordList& Lines, std::vector<TFinderEntry>& Entries,
-             std::vector<TFinderItem>& Items) {
-  for (const MenuItem& Item : platform::ReadMenu(Menu)) {
+struct TCollected {
+  std::vector<TFinderEntry>& Entries;
+  std::vector<TFinderContext>& Submenus;
+  std::vector<TFinderItem> Items;
+};
+
+void Collect(MenuHandle Menu, size_t Within, bool Enabled, const TCommonStringRecordList& Lines,
+             TCollected& Out) {
+  for (MenuItem& Item : platform::ReadMenu(Menu)) {
     if (Item.Flags & platform::MenuSeparator)
       continue;
     const bool ItemEnabled =
         Enabled && !(Item.Flags & (platform::MenuGrayed | platform::MenuDisabled));
     if (Item.Submenu) {
-      Collect(Item.Submenu, Path + Item.Caption + std::u16string(FinderPathSeparator), ItemEnabled,
-              Lines, Entries, Items);
+      Out.Submenus.push_back({Within, Item.Caption + std::u16string(FinderPathSeparator)});
+      Collect(Item.Submenu, Out.Submenus.size() - 1, ItemEnabled, Lines, Out);
       continue;
     }
     if (Item.Id == 0)
@@ -62,22 +67,42 @@ void Collect(MenuHandle Menu, const std::u16string& Path, bool Enabled,
       FileName = ExtractFileName(
           ParseFavouriteLine(TrimBlanksAndControls(Lines.GetItem(static_cast<int32_t>(Id - 1))))
               .ExpandedPath);
-    Entries.push_back({Id, Path + Item.Caption, ItemEnabled});
-    Items.push_back({Item.Caption, Path, std::move(FileName)});
+    Out.Items.push_back({Item.Caption, {}, std::move(FileName), Within});
+    Out.Entries.push_back({Id, std::move(Item.Caption), Within, ItemEnabled});
   }
 }
 
-std::vector<TFinderItem> CollectEntries(MenuHandle Root, const TCommonStringRecordList& Lines,
-                                        std::vector<TFinderEntry>& Entries) {
-  std::vector<TFinderItem> Items;
-  Collect(Root, {}, true, Lines, Entries, Items);
-  return Items;
+TTextFinder CollectEntries(MenuHandle Root, const TCommonStringRecordList& Lines,
+                           std::vector<TFinderEntry>& Entries,
+                           std::vector<TFinderContext>& Submenus) {
+  TCollected Out{Entries, Submenus, {}};
+  Collect(Root, NoFinderContext, true, Lines, Out);
+  return TTextFinder(Out.Items, Submenus);
 }
 
 } // namespace
 
 TFavouritesFinder::TFavouritesFinder(MenuHandle Root, const TCommonStringRecordList& Lines)
-    : FFinder(CollectEntries(Root, Lines, FEntries)) {}
+    : FFinder(CollectEntries(Root, Lines, FEntries, FSubmenus)) {}
+
+std::u16string TFavouritesFinder::Shown(const TFinderEntry& Entry) const {
+  std::vector<size_t> Chain;
+  for (size_t At = Entry.Within; At < FSubmenus.size(); At = FSubmenus[At].Parent)
+    Chain.push_back(At);
+  std::u16string Text;
+  for (auto At = Chain.rbegin(); At != Chain.rend(); ++At)
+    Text += FSubmenus[*At].Text;
+  return Text + Entry.Caption;
+}
+
+size_t TFavouritesFinder::StoredChars() const {
+  size_t Count = FFinder.StoredChars();
+  for (const TFinderContext& Submenu : FSubmenus)
+    Count += Submenu.Text.size();
+  for (const TFinderEntry& Entry : FEntries)
+    Count += Entry.Caption.size();
+  return Count;
+}
 
 std::vector<const TFinderEntry*> TFavouritesFinder::Filter(std::u16string_view Text) const {
   std::vector<const TFinderEntry*> Found;
@@ -102,7 +127,7 @@ int64_t ChooseFromMenu(MenuHandle Root, const TCommonStringRecordList& Lines,
     std::vector<platform::FinderRow> Rows;
     Rows.reserve(Shown.size());
     for (const TFinderEntry* Entry : Shown)
-      Rows.push_back({Entry->Shown, Entry->Enabled});
+      Rows.push_back({Finder.Shown(*Entry), Entry->Enabled});
     return Rows;
   };
   const std::u16string Typed(1, Menu.Typed);

@@ -27,24 +27,31 @@ inline constexpr std::u16string_view FinderPathSeparator = u" ▸ ";
 
 // One entry of the menu tree as the finder lists it.
 struct TFinderEntry {
-  int64_t Id = 0;       // what choosing it in the menu answers
-  std::u16string Shown; // its submenu path and caption
-  bool Enabled = true;  // it and every submenu above it can be chosen
+  int64_t Id = 0;                  // what choosing it in the menu answers
+  std::u16string Caption;          // as the menu shows it
+  size_t Within = NoFinderContext; // its submenu, shared with the entries beside it
+  bool Enabled = true;             // it and every submenu above it can be chosen
 };
 
 // The choosable entries of a menu tree in menu order (the favourites in file order, then the
 // fixed entries), each with what it is matched against; the entry with id 0 is left out (it
 // does what closing does). A favourite (1 ≤ id ≤ number of Lines) is also matched by the file
-// name of its line's target.
+// name of its line's target. Each submenu's caption is kept once, so the memory stays linear in
+// the file's size however long and deep its headers are.
 class TFavouritesFinder {
 public:
   TFavouritesFinder(platform::MenuHandle Root, const TCommonStringRecordList& Lines);
+  // Entry's submenu path and caption, as the box shows it: 「仕事 ▸ 報告書 ▸ 月報.xlsx」.
+  [[nodiscard]] std::u16string Shown(const TFinderEntry& Entry) const;
+  // The characters kept for the entries and their matching.
+  [[nodiscard]] size_t StoredChars() const;
   // The entries matching Text, best first.
   [[nodiscard]] std::vector<const TFinderEntry*> Filter(std::u16string_view Text) const;
   [[nodiscard]] const std::vector<TFinderEntry>& Entries() const { return FEntries; }
 
 private:
   std::vector<TFinderEntry> FEntries;
+  std::vector<TFinderContext> FSubmenus; // each caption and separator, after its parent's
   TTextFinder FFinder;
 };
 

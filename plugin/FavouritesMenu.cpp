@@ -67,7 +67,10 @@ TFavouriteLine ParseFavouriteLine(std::u16string_view TrimmedText) {
   TExpandedPath Expanded = ExpandEnvironmentNames(Line.Path, [](std::u16string_view Name) {
     return NativeEnvironmentValue(Name, platform::EnvironmentValue);
   });
-  Line.ExpandedPath = Expanded.UnsetNames.empty() ? std::move(Expanded.Path) : Line.Path;
+  // A path too long for Windows is kept as written: its entry is disabled and shows that.
+  Line.TooLong = Expanded.TooLong;
+  Line.ExpandedPath =
+      Expanded.UnsetNames.empty() && !Line.TooLong ? std::move(Expanded.Path) : Line.Path;
   Line.UnsetNames = std::move(Expanded.UnsetNames);
   return Line;
 }
@@ -85,7 +88,7 @@ TFavouriteEntry FavouriteEntry(std::u16string_view TrimmedText) {
     return Entry;
   }
   const std::u16string& Path = Line.ExpandedPath;
-  const bool IsAbsolute = IsValidDrivePath(Path) || IsValidUNCPath(Path);
+  const bool IsAbsolute = !Line.TooLong && (IsValidDrivePath(Path) || IsValidUNCPath(Path));
   Entry.Kind = IsAbsolute ? FavouriteKind::Unanswered : FavouriteKind::NotAbsolute;
   // A written caption keeps "&" as its access key; a name's "&" is part of the name.
   Entry.Caption = Line.FieldCount == 2 ? Line.Label

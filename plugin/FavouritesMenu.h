@@ -44,6 +44,7 @@ struct TFavouriteLine {
   std::u16string Options;      // the target behind its first " /"; empty without one
   std::u16string ExpandedPath; // Path with its variables put in; Path when one is not set
   std::vector<std::u16string> UnsetNames; // the variables of Path without a value, as written
+  bool TooLong = false; // with its variables put in, Path passes MostPathUnits: not valid
 };
 // Splits a trimmed line. ParseFavouriteLine(u"Notes\tC:\\a.txt /l 3 /x") gives the label
 // 'Notes', the path 'C:\a.txt' and the options 'l 3 /x'. With USERPROFILE='C:\Users\me',
@@ -58,7 +59,7 @@ enum class FavouriteKind : uint8_t {
   Folder,      // an absolute path naming a folder: enabled
   File,        // an absolute path naming a file: enabled
   Missing,     // an absolute path naming nothing: grayed
-  NotAbsolute, // relative, empty or invalid (expanded) path: disabled
+  NotAbsolute, // relative, empty, invalid or too long (expanded) path: disabled
   Unanswered,  // an absolute path not (yet) answered for: enabled, as it is not known to be missing
 };
 struct TFavouriteEntry {

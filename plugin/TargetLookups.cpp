@@ -31,10 +31,10 @@ std::u16string_view FolderOf(std::u16string_view Key, std::u16string_view Root) 
 struct TRoot;
 
 struct TLookup {
-  std::u16string Form;   // LookupForm of the path
-  std::u16string Key;    // CaseFoldedPath
-  std::u16string Folder; // FolderOf(Key)
-  TRoot* Root;
+  std::u16string Form;               // LookupForm of the path
+  std::u16string Key;                // CaseFoldedPath
+  std::u16string Folder;             // FolderOf(Key)
+  std::shared_ptr<TRoot> Root;       // kept alive for it though the service drops the root
   uint64_t Order;                    // the earliest asked starts first
   LookupClock::time_point Deadline;  // of the command that waits for it
   LookupClock::time_point Started{}; // when its file-system call began, while it runs
@@ -46,13 +46,14 @@ struct TLookup {
 using LookupRef = std::shared_ptr<TLookup>;
 
 struct TRoot {
-  std::u16string_view Name; // its key in the service's map
+  std::u16string Name; // its key in the service's map
   std::deque<LookupRef> Waiting;
   std::vector<LookupRef> Running;
   // How long its last look-up took, and each folder's; none yet counts as slow.
   LookupClock::duration LastAnswer = LookupDeadline;
   std::map<std::u16string, LookupClock::duration, std::less<>> FolderAnswers;
   LookupClock::time_point LastAnswered{}; // when its last look-up ended
+  LookupClock::time_point LastUsed{};     // when a look-up was last asked or answered on it
 
   // The most look-ups at once in Folder: as many as in a fast root while its last answer came
   // within FastAnswer and none of its look-ups runs longer.
@@ -189,6 +190,16 @@ TargetState StateOf(std::u16string_view Form) {
 // returned.
 class TLookupService {
 public:
+  TLookupService() = default;
+  TLookupService(const TLookupService&) = delete;
+  TLookupService& operator=(const TLookupService&) = delete;
+  // A look-up left waiting holds its root, which holds it: the pair goes only when cut here.
+  ~TLookupService() {
+    for (auto& [Name, Root] : FRoots) {
+      Root->Waiting.clear();
+      Root->Running.clear();
+    }
+  }
   // A command begins: threads ready for its look-ups, one per core that is not busy.
   void Open();
   // A look-up of Path (its key Key) for a command opened at Opened that waits until Deadline;
@@ -204,6 +215,12 @@ public:
   int32_t Threads() {
     const platform::LockHeld Guard(FLock);
     return FThreads;
+  }
+  LookupStateSize State();
+  // After a command has let go of its look-ups: what is past the bounds goes (Prune).
+  void Forget() {
+    const platform::LockHeld Guard(FLock);
+    Prune(LookupClock::now());
   }
 
 private:
@@ -225,11 +242,18 @@ private:
     LookupClock::time_point Came;
   };
 
+  // Drops roots without look-ups, the longest unused first, once there are twice MostRoots, down
+  // to MostRoots (a file naming 100,000 shares would otherwise make every later look-up walk
+  // them all); and kept answers the same way by MostKeptAnswers, the oldest first.
+  void Prune(LookupClock::time_point Now);
+
   platform::ThreadLock FLock;
   platform::ThreadSignal FAnswered, FWorkArrived;
-  std::map<std::u16string, TRoot, std::less<>> FRoots;  // never erased: TLookup points into it
+  // A root's look-ups share it, so one dropped here stays alive for them.
+  std::map<std::u16string, std::shared_ptr<TRoot>, std::less<>> FRoots;
   std::unordered_map<std::u16string, LookupRef> FAsked; // keys waiting or running
   std::unordered_map<std::u16string, TKept> FKept;      // keys: the latest answer of each
+  size_t FPruneRootsAt = 2 * MostRoots;
   uint64_t FOrder = 0;
   LookupClock::time_point FLastStart; // of threads started because every other one was busy
   int32_t FThreads = 0, FBusy = 0, FIdle = 0, FOpenCommands = 0;
@@ -240,7 +264,8 @@ LookupRef TLookupService::Next(LookupClock::time_point Now) {
   // waiting while it is not stalled yet; among those, the earliest asked.
   TRoot* First = nullptr;
   std::deque<LookupRef>::iterator FirstAt;
-  for (auto& [Name, Root] : FRoots) {
+  for (auto& [Name, Shared] : FRoots) {
+    TRoot& Root = *Shared;
     // Nobody waits for these any more: started now, they would only keep the threads busy.
     while (!Root.Waiting.empty() && Now >= Root.Waiting.front()->Deadline) {
       FAsked.erase(Root.Waiting.front()->Key);
@@ -265,7 +290,7 @@ LookupRef TLookupService::Next(LookupClock::time_point Now) {
 int32_t TLookupService::Startable(LookupClock::time_point Now, int32_t Limit) {
   int32_t Count = 0;
   for (auto& [Name, Root] : FRoots)
-    Count += Root.Startable(Now, Limit - Count);
+    Count += Root->Startable(Now, Limit - Count);
   return Count;
 }
 
@@ -273,7 +298,7 @@ bool TLookupService::StartThread() {
   const auto Now = LookupClock::now();
   int32_t Held = 0;
   for (const auto& [Name, Root] : FRoots)
-    Held += Root.Held(Now);
+    Held += Root->Held(Now);
   if (FThreads - Held >= MaxLookupThreads)
     return false;
   ++FThreads;
@@ -324,7 +349,11 @@ void TLookupService::Finish(const LookupRef& Lookup, TargetState State,
   std::erase(Lookup->Root->Running, Lookup);
   Lookup->Root->LastAnswer = Now - Lookup->Started;
   Lookup->Root->LastAnswered = Now;
+  // A root with more folders than that only forgets how fast they were: they start slow again.
+  if (Lookup->Root->FolderAnswers.size() >= MostFolderAnswers)
+    Lookup->Root->FolderAnswers.clear();
   Lookup->Root->FolderAnswers.insert_or_assign(Lookup->Folder, Now - Lookup->Started);
+  Lookup->Root->LastUsed = Now;
   FAsked.erase(Lookup->Key);
   Lookup->Running = false;
   Lookup->Done = true;
@@ -332,6 +361,8 @@ void TLookupService::Finish(const LookupRef& Lookup, TargetState State,
   // Late or not, it is the latest word on the path, for the commands whose own look-up of it
   // does not answer in time.
   FKept.insert_or_assign(Lookup->Key, TKept{State, Now});
+  if (FKept.size() >= 2 * MostKeptAnswers)
+    Prune(Now);
   if (Lookup->Awaited)
     FAnswered.NotifyAll();
   // A root or folder that answers may let more than this thread's next look-up start.
@@ -342,6 +373,7 @@ void TLookupService::Finish(const LookupRef& Lookup, TargetState State,
 void TLookupService::Open() {
   const platform::LockHeld Guard(FLock);
   ++FOpenCommands;
+  Prune(LookupClock::now());
   static const int32_t Cores = platform::ProcessorCount();
   while (FThreads - FBusy < Cores && StartThread()) {
   }
@@ -363,13 +395,17 @@ LookupRef TLookupService::Ask(std::u16string_view Path, std::u16string Key,
   std::u16string Form = LookupForm(Path);
   const platform::LockHeld Guard(FLock);
   const std::u16string_view RootName = RootOf(Key);
-  auto Root = FRoots.find(RootName);
-  if (Root == FRoots.end()) {
-    Root = FRoots.emplace(std::u16string(RootName), TRoot{}).first;
-    Root->second.Name = Root->first;
+  auto Found = FRoots.find(RootName);
+  if (Found == FRoots.end()) {
+    if (FRoots.size() >= FPruneRootsAt)
+      Prune(Opened);
+    Found = FRoots.emplace(std::u16string(RootName), std::make_shared<TRoot>()).first;
+    Found->second->Name = Found->first;
   }
-  std::u16string Folder(FolderOf(Key, Root->first));
-  if (Root->second.Stalled(Folder, Opened))
+  const std::shared_ptr<TRoot>& Root = Found->second;
+  Root->LastUsed = std::max(Root->LastUsed, Opened);
+  std::u16string Folder(FolderOf(Key, Root->Name));
+  if (Root->Stalled(Folder, Opened))
     return nullptr;
   if (const auto Asked = FAsked.find(Key); Asked != FAsked.end()) {
     // Asked already by a command before this one: this one waits for that look-up instead.
@@ -380,10 +416,10 @@ LookupRef TLookupService::Ask(std::u16string_view Path, std::u16string Key,
   auto Lookup = std::make_shared<TLookup>(TLookup{.Form = std::move(Form),
                                                   .Key = Key,
                                                   .Folder = std::move(Folder),
-                                                  .Root = &Root->second,
+                                                  .Root = Root,
                                                   .Order = FOrder++,
                                                   .Deadline = Deadline});
-  Root->second.Waiting.push_back(Lookup);
+  Root->Waiting.push_back(Lookup);
   FAsked.emplace(std::move(Key), Lookup);
   if (FIdle > 0)
     FWorkArrived.NotifyOne();
@@ -423,7 +459,7 @@ void TLookupService::Close(const std::vector<LookupRef>& Lookups) {
   for (const LookupRef& Lookup : Lookups)
     Lookup->Abandoned = !Lookup->Done;
   for (auto& [Name, Root] : FRoots)
-    std::erase_if(Root.Waiting, [this](const LookupRef& Lookup) {
+    std::erase_if(Root->Waiting, [this](const LookupRef& Lookup) {
       if (!Lookup->Abandoned)
         return false;
       FAsked.erase(Lookup->Key);
@@ -431,6 +467,43 @@ void TLookupService::Close(const std::vector<LookupRef>& Lookups) {
     });
   if (--FOpenCommands == 0)
     FWorkArrived.NotifyAll(); // idle threads end
+}
+
+void TLookupService::Prune(LookupClock::time_point Now) {
+  if (FRoots.size() > MostRoots) {
+    // Only a root no look-up holds: its waiting and running ones, and those a command still
+    // waits for, point into it and read its stalls.
+    std::vector<decltype(FRoots)::iterator> Idle;
+    for (auto At = FRoots.begin(); At != FRoots.end(); ++At)
+      if (At->second.use_count() == 1 && At->second->Waiting.empty() && At->second->Running.empty())
+        Idle.push_back(At);
+    const size_t Drop = std::min(Idle.size(), FRoots.size() - MostRoots);
+    std::ranges::nth_element(Idle, Idle.begin() + static_cast<std::ptrdiff_t>(Drop), {},
+                             [](const auto& At) { return At->second->LastUsed; });
+    for (size_t I = 0; I < Drop; ++I)
+      FRoots.erase(Idle[I]);
+  }
+  // Those still held count once more, so that they do not make every new root prune again.
+  FPruneRootsAt = std::max(2 * MostRoots, 2 * FRoots.size());
+  if (FKept.size() > MostKeptAnswers) {
+    std::vector<decltype(FKept)::iterator> Kept;
+    for (auto At = FKept.begin(); At != FKept.end(); ++At)
+      Kept.push_back(At);
+    const size_t Drop = Kept.size() - MostKeptAnswers;
+    std::ranges::nth_element(Kept, Kept.begin() + static_cast<std::ptrdiff_t>(Drop), {},
+                             [](const auto& At) { return At->second.Came; });
+    for (size_t I = 0; I < Drop; ++I)
+      FKept.erase(Kept[I]);
+  }
+  std::erase_if(FKept, [Now](const auto& Kept) { return Now - Kept.second.Came > KeptAnswerLife; });
+}
+
+LookupStateSize TLookupService::State() {
+  const platform::LockHeld Guard(FLock);
+  LookupStateSize Size{FRoots.size(), 0, FKept.size()};
+  for (const auto& [Name, Root] : FRoots)
+    Size.FolderAnswers += Root->FolderAnswers.size();
+  return Size;
 }
 
 // Deliberately not a static object: at process exit the threads may have been stopped anywhere,
@@ -463,6 +536,9 @@ TTargetLookups::TTargetLookups(LookupClock::time_point Deadline)
 
 TTargetLookups::~TTargetLookups() {
   TheService().Close(FAsked->Started);
+  FAsked.reset(); // its look-ups no longer hold their roots
+  // Here rather than when the next command opens, where it would take from that one's deadline.
+  TheService().Forget();
 }
 
 size_t TTargetLookups::Ask(std::u16string_view Path) {
@@ -508,6 +584,10 @@ std::vector<TargetState> LookUpTargets(const std::vector<std::u16string>& Paths,
 
 int32_t LookupThreads() {
   return Service ? Service->Threads() : 0;
+}
+
+LookupStateSize LookupState() {
+  return Service ? Service->State() : LookupStateSize{};
 }
 
 void ReleaseLookups() noexcept {

@@ -37,6 +37,14 @@ inline constexpr int32_t StalledFoldersPerRoot = 2;
 // states; past this, the answer may be wrong (a file created or a share reconnected since), and
 // enabled, which still opens what is there, is the safer thing to show.
 inline constexpr std::chrono::seconds KeptAnswerLife{60};
+// What the look-ups keep between commands is bounded: the roots asked about (each with the speed
+// of its folders' answers) and the latest answers. Past twice these, the longest unused roots that
+// no look-up holds and the oldest answers are dropped down to them; an answer older than
+// KeptAnswerLife goes at that time too. A dropped root only starts again as a slow one.
+inline constexpr size_t MostRoots = 256;
+inline constexpr size_t MostKeptAnswers = 8192;
+// The folders of one root whose answers' speed is kept; past it they are forgotten together.
+inline constexpr size_t MostFolderAnswers = 256;
 // The most look-ups at once on one root, besides those of its stalled folders, and in one folder:
 // MaxRootLookups until it has answered, MaxFastRootLookups while its answers come within
 // FastAnswer of each other and each took less (a share far away answers each look-up late but
@@ -94,6 +102,11 @@ private:
 
 // The look-up threads still at work, of every command so far; 0 once all have ended.
 [[nodiscard]] int32_t LookupThreads();
+// How much the look-ups keep now, for the bounds above.
+struct LookupStateSize {
+  size_t Roots = 0, FolderAnswers = 0, KeptAnswers = 0;
+};
+[[nodiscard]] LookupStateSize LookupState();
 
 // Frees what the look-ups keep, kept answers too. Only while LookupThreads() is 0: when the
 // module is unloaded.

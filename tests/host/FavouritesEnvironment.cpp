@@ -12,7 +12,11 @@ const wchar_t* const SharedText = L"%USERPROFILE%\\Documents\r\n"
                                   L"%CLOUD%\\notes.txt /ff \"%USERNAME%\"\r\n"
                                   L"Log\t%USERPROFILE%\\logs\\app.log\r\n"
                                   L"%MARIGOLD_UNSET%\\x.txt\r\n"
-                                  L"Tool\t%ProgramFiles%\\Marigold Test\\a.txt\r\n";
+                                  L"Tool\t%ProgramFiles%\\Marigold Test\\a.txt\r\n"
+                                  // 12 times 3,000 characters: past the longest path.
+                                  L"%MG_DRIVE%%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%"
+                                  L"%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%"
+                                  L"%MG_HUGE%\\x.txt\r\n";
 
 const std::string SharedTree = "Folder Documents #1\n"
                                "Todo #2\n"
@@ -20,12 +24,15 @@ const std::string SharedTree = "Folder Documents #1\n"
                                "Log #4 grayed\n"
                                "%MARIGOLD_UNSET%\\x.txt #5 disabled\n"
                                "Tool #6\n"
+                               "%MG_DRIVE%%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%"
+                               "%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%%MG_HUGE%"
+                               "%MG_HUGE%\\x.txt #7 disabled\n"
                                "-\n"
                                "登録 >\n"
-                               "  選択文字列検索指定の登録 #10 grayed\n"
-                               "  行番号指定の登録 #9\n"
-                               "  ファイル名のみの登録 #8\n"
-                               "設定編集 #7\n"
+                               "  選択文字列検索指定の登録 #11 grayed\n"
+                               "  行番号指定の登録 #10\n"
+                               "  ファイル名のみの登録 #9\n"
+                               "設定編集 #8\n"
                                "-\n"
                                "キャンセル #0\n";
 
@@ -52,6 +59,12 @@ MARIGOLD_HOST_SCENARIO("favourites-environment", FavouritesEnvironment) {
       {Elsewhere + L"\\Users\\bob", Elsewhere + L"\\OneDrive - bob"},
   };
   SetEnvironmentVariableW(L"MARIGOLD_UNSET", nullptr);
+  // A valid absolute path, were it not longer than Windows takes.
+  SetEnvironmentVariableW(L"MG_DRIVE", L"C:");
+  std::wstring Huge;
+  while (Huge.size() < 3000)
+    Huge += L"\\ab";
+  SetEnvironmentVariableW(L"MG_HUGE", Huge.c_str());
   // The programs' folder as Explorer and 64-bit programs name it; a 32-bit process's own
   // %ProgramFiles% is the x86 one, which lacks the file.
   const std::wstring Programs = L"C:\\Program Files\\Marigold Test";

@@ -366,6 +366,8 @@ private:
       return Named(Caption ? Problem::FullWidthSpace : Problem::FullWidthSpaceOption,
                    {Written, Written.substr(0, At)});
     }
+    if (E.Line.TooLong)
+      return Named(Problem::PathTooLong, {Written, Decimal(static_cast<int64_t>(MostPathUnits))});
     if (E.Line.UnsetNames.empty())
       return false;
     std::vector<std::u16string> Seen;

@@ -50,6 +50,7 @@ enum class Problem : uint8_t {
   UnsetVariable,        // {0} "%NAME%"
   NetworkNotAsked,      // {0} path: a server's path, not looked up without --network
   ServerFromVariable,   // {0} path as written, {1} the server's path it expands to
+  PathTooLong,          // {0} path, {1} the most characters a path may have
   Count                 // the number of problems
 };
 

@@ -175,6 +175,11 @@ constexpr Row<Problem> Problems[] = {
      u"--network; write the server's name in the line if the entry is meant to reach it",
      u"{0} は環境変数によってサーバー {1} を指すため、--network を付けても確認しません。"
      u"そのサーバーを使う項目なら、サーバー名を行にそのまま書いてください"},
+    {Problem::PathTooLong, "path-too-long", "path limit",
+     u"with its environment variables put in, {0} is longer than the {1} characters Windows "
+     u"allows in a path{e}; shorten the variables' values, or write the path out in full",
+     u"{0} は環境変数を展開すると、Windows がパスに許す {1} 文字を超えます{e}。環境変数の値を"
+     u"短くするか、パスを省略せずに書いてください"},
 };
 
 // The texts that are not problems.

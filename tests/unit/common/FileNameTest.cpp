@@ -62,12 +62,16 @@ TEST(FileName, ExpandEnvironmentNames) {
       return u"C:\\Program Files";
     if (Name == u"CommonProgramFiles")
       return u"C:\\Program Files (x86)\\Common Files";
+    if (Name == u"HALF") // half the longest path and one more
+      return std::u16string(MostPathUnits / 2 + 1, u'h');
     return Name == u"DRIVE" ? u"D:\\" : u"";
   };
+  const std::u16string Half(MostPathUnits / 2 + 1, u'h');
   const auto Native = [&](std::u16string_view Name) { return NativeEnvironmentValue(Name, Value); };
   const struct {
     std::u16string Path, Expected;
     std::vector<std::u16string> Unset;
+    bool TooLong = false;
   } Cases[] = {
       {u"%USERPROFILE%\\a.txt", u"C:\\Users\\ann\\a.txt", {}},
       {u"%userprofile%\\a", u"C:\\Users\\ann\\a", {}},
@@ -86,11 +90,16 @@ TEST(FileName, ExpandEnvironmentNames) {
       {u"%%%USERPROFILE%%%\\100%%", u"%C:\\Users\\ann%\\100%", {}},
       {u"C:\\100%\\a.txt", u"C:\\100%\\a.txt", {}},
       {u"", u"", {}},
+      // Stops before the longest path is passed, however many names follow.
+      {u"%HALF%" + Half.substr(1), Half + Half.substr(1), {}},
+      {u"%HALF%%HALF%%HALF%%HALF%%NO%", Half, {}, true},
+      {u"%HALF%x%NO%" + Half, Half + u"x%NO", {u"NO"}, true},
   };
   for (const auto& Case : Cases) {
     const TExpandedPath Out = ExpandEnvironmentNames(Case.Path, Native);
     EXPECT_EQ(Out.Path, Case.Expected) << Show(Case.Path);
     EXPECT_EQ(Out.UnsetNames, Case.Unset) << Show(Case.Path);
+    EXPECT_EQ(Out.TooLong, Case.TooLong) << Show(Case.Path);
   }
 }
 

@@ -29,7 +29,7 @@ struct CheckCase {
 };
 
 // On disk: C:\Work (folder) and C:\Work\notes.txt; the settings file lies in C:\Work. The
-// environment variable W is C:\Work.
+// environment variable W is C:\Work, HALF C:\Work\ and half the longest path in 'a'.
 const CheckCase CheckCases[] = {
     {"OrdinaryEntriesSayNothing",
      "A\r\n\tC:\\Work\\notes.txt\r\n\t-\r\nN\tC:\\Work /l 3\r\n-\r\n",
@@ -134,6 +134,9 @@ const CheckCase CheckCases[] = {
       "3 expanded \\\\%HOST%\\share\\b.txt|\\\\srv\\share\\b.txt",
       "3 server-from-variable \\\\%HOST%\\share\\b.txt|\\\\srv",
       "4 expanded C:\\Work\\%%W%%.txt|C:\\Work\\%W%.txt", "4 missing C:\\Work\\%W%.txt"}},
+    {"ExpansionPastTheLongestPath",
+     "%HALF%%HALF%\\x.txt",
+     {"1 path-too-long %HALF%%HALF%\\x.txt|32767 disabled"}},
 };
 
 std::string Render(const Diagnostic& D) {
@@ -159,6 +162,7 @@ protected:
     platform::standin::SetEnvironmentValue(u"W", u"C:\\Work");
     platform::standin::SetEnvironmentValue(u"SRV", u"\\\\srv\\share");
     platform::standin::SetEnvironmentValue(u"HOST", u"srv");
+    platform::standin::SetEnvironmentValue(u"HALF", u"C:\\Work\\" + std::u16string(16384, u'a'));
   }
   static Report Check(std::string_view Bytes) {
     // A look-up of a server's path reaches the server: none is made unless asked for.
@@ -353,6 +357,27 @@ TEST_F(FavouritesTest, CheckSeverityDecidesTheExitStatus) {
       ExitStatus(CheckSettings("C:\\Work\\notes.txt\n\nC:\\Work\\notes.txt", u"", Deadline())),
       0); // an empty line and a duplicate are notes
   EXPECT_EQ(ExitStatus(CheckSettings("notes.txt", u"", Deadline())), 1);
+}
+
+// 3,000 levels of nesting: the drawing was once copied into each level above it (25 s then).
+TEST_F(FavouritesTest, CheckDrawsThreeThousandLevelsInOnePass) {
+  constexpr size_t Levels = 3000;
+  std::string Bytes, Drawing;
+  for (size_t Depth = 0; Depth < Levels; ++Depth) {
+    Bytes += std::string(Depth, '\t') + "h\n";
+    Drawing += std::string(2 * Depth, ' ') + "h >\n";
+  }
+  Bytes += std::string(Levels, '\t') + "x";
+  Drawing += std::string(2 * Levels, ' ') + "x #" + std::to_string(Levels + 1) + " disabled\n";
+  const Report R = CheckSettings(Bytes, u"", LookupClock::now() + LookupDeadline);
+  EXPECT_EQ(R.Drawing, Drawing);
+  const std::vector<TreeItem>* Level = &R.Tree;
+  for (size_t Depth = 0; Depth < Levels; ++Depth) {
+    ASSERT_EQ(Level->size(), 1u) << Depth;
+    Level = &Level->front().Children;
+  }
+  ASSERT_EQ(Level->size(), 1u);
+  EXPECT_EQ(Level->front().Line, static_cast<int32_t>(Levels + 1));
 }
 
 TEST_F(FavouritesTest, CheckNotesATargetThatDoesNotAnswerInTime) {

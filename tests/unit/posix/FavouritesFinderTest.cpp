@@ -176,3 +176,23 @@ TEST_F(FinderCommandTest, WithoutATypedCharacterNoBoxRuns) {
 }
 
 } // namespace
+
+// 25 levels of 8,000-character headers over 400 favourites: each entry's path is 200,000
+// characters, yet the finder keeps about the file's own size.
+TEST_F(FavouritesTest, FinderMemoryIsLinearInTheFileForDeepLongHeaders) {
+  std::u16string Text;
+  for (int Depth = 0; Depth < 25; ++Depth)
+    Text += std::u16string(static_cast<size_t>(Depth), u'\t') +
+            std::u16string(8000, static_cast<char16_t>(u'a' + Depth)) + u"\n";
+  for (int I = 0; I < 400; ++I)
+    Text += std::u16string(25, u'\t') + u"C:\\Work\\n" + FromUtf8(std::to_string(I)) + u".txt\n";
+  const auto Lines = LinesOf(Text);
+  const TFavouritesMenu Menu = MenuOf(*Lines);
+  const plugin::TFavouritesFinder Finder(Menu.Root(), *Lines);
+  EXPECT_LE(Finder.StoredChars(), 3 * Text.size());
+  const std::vector<const plugin::TFinderEntry*> Found = Finder.Filter(u"n399");
+  ASSERT_EQ(Found.size(), 1u);
+  const std::u16string Shown = Finder.Shown(*Found[0]);
+  EXPECT_EQ(Shown.size(), 25 * (8000 + plugin::FinderPathSeparator.size()) + 8);
+  EXPECT_TRUE(Shown.starts_with(u"aaa") && Shown.ends_with(u" ▸ n399.txt"));
+}

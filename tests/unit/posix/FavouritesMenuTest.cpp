@@ -25,7 +25,7 @@ struct TreeCase {
 
 // On disk: C:\Work (folder), C:\Work\notes.txt, \\srv\share\x.txt. Nothing else exists.
 // Set: W='C:\Work', SystemDrive='C:', DIR='Work', SHARE='\\srv\share', D='C:\', REL='Work',
-// Q='C:\a"b'.
+// Q='C:\a"b', LONG='C:\' and 6,000 times 'abc\' (24,003 characters).
 const TreeCase TreeCases[] = {
     {"EmptyFileEmptyRoot", u"", ""},
     {"HeaderHoldsDeeperLinesAtItsPlace", u"A\r\n\tB\r\n\tC\r\nD",
@@ -45,6 +45,9 @@ const TreeCase TreeCases[] = {
      "notes.txt #1\nFolder Work #2\nnotes.txt #3\nx.txt #4\ngone.txt #5 grayed\n"
      "%NOPE%\\notes.txt #6 disabled\n%W%\\%NOPE% #7 disabled\n%W% #8\nFolder Work #9\n"
      "Work\\notes.txt #10 disabled\nC:\\a\"b #11 disabled\n"},
+    // Past the longest path Windows takes, the line is not valid and shows as written.
+    {"ExpansionPastTheLongestPathIsDisabled", u"%LONG%x.txt\n%LONG%%LONG%x.txt",
+     "x.txt #1 grayed\n%LONG%%LONG%x.txt #2 disabled\n"},
     // A name's "&" shows as itself; a written caption's marks its access key.
     {"NamesKeepTheirAmpersands", u"C:\\Work\\R&D.txt\nR&D\tC:\\Work\\R&D.txt\nR&D\\a&&b.txt",
      "R&&D.txt #1 grayed\nR&D #2 grayed\nR&&D\\a&&&&b.txt #3 disabled\n"},
@@ -72,6 +75,13 @@ const TreeCase TreeCases[] = {
      "h #8 disabled\n"},
 };
 
+std::u16string LongValue() {
+  std::u16string Value = u"C:\\";
+  for (int I = 0; I < 6000; ++I)
+    Value += u"abc\\";
+  return Value;
+}
+
 class FavouritesMenuTest : public FavouritesTest, public ::testing::WithParamInterface<TreeCase> {};
 
 } // namespace
@@ -85,7 +95,8 @@ TEST_P(FavouritesMenuTest, BuildsTheTree) {
                                     {u"SHARE", u"\\\\srv\\share"},
                                     {u"D", u"C:\\"},
                                     {u"REL", u"Work"},
-                                    {u"Q", u"C:\\a\"b"}})
+                                    {u"Q", u"C:\\a\"b"},
+                                    {u"LONG", LongValue()}})
     standin::SetEnvironmentValue(Name, Value);
   const auto Lines = LinesOf(GetParam().Text);
   {

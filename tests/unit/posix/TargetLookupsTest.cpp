@@ -352,3 +352,20 @@ TEST_F(LookupTest, LongPathsAreLookedUpInTheLongFormAndOnlyAnAbsentTargetIsGraye
               ::testing::ElementsAre(State::Unanswered, State::Missing));
   standin::ShowWindowsBehaviour(std::nullopt);
 }
+
+TEST_F(LookupTest, AFileOfManySharesLeavesLaterCommandsTheirAnswersAndIsForgotten) {
+  // Servers that are not there answer at once; each share is a root of its own. Kept, they made
+  // every later look-up walk them all, so that a command of local paths heard few by its deadline.
+  std::vector<std::u16string> Shares;
+  for (int I = 0; I < 5000; ++I)
+    Shares.push_back(u"\\\\s" + FromUtf8(std::to_string(I)) + u"\\share\\a.txt");
+  (void)LookUp(Shares);
+  std::vector<std::u16string> Local;
+  for (int I = 0; I < 50; ++I)
+    Local.push_back(u"C:\\Work\\" + FromUtf8(std::to_string(I)) + u".txt");
+  EXPECT_EQ(LookUp(Local), std::vector<State>(Local.size(), State::Missing));
+  const LookupStateSize Kept = LookupState();
+  EXPECT_LE(Kept.Roots, 2 * MostRoots);
+  EXPECT_LE(Kept.FolderAnswers, 2 * MostRoots * MostFolderAnswers);
+  EXPECT_LE(Kept.KeptAnswers, 2 * MostKeptAnswers);
+}
