@@ -151,14 +151,7 @@ TExpandedPath ExpandEnvironmentNames(std::u16string_view Path, const Environment
 }
 
 std::u16string EscapePercentSigns(std::u16string_view Path) {
-  std::u16string Out;
-  Out.reserve(Path.size());
-  for (const char16_t C : Path) {
-    Out += C;
-    if (C == u'%')
-      Out += C;
-  }
-  return Out;
+  return DoubledEvery(Path, u'%');
 }
 
 std::u16string NativeEnvironmentValue(std::u16string_view Name, const EnvironmentLookup& Value) {

@@ -376,8 +376,11 @@ std::vector<SaveRecord> RecordsOf(std::u16string_view Target, std::u16string_vie
   const std::u16string Pattern = RecordsPattern(Target, CopyFolder);
   if (!FitsPathField(Pattern))
     return Records;
+  // A record holds at most a settings file's new bytes and a line; one far larger is no record
+  // a save wrote, and is never read.
+  constexpr uint64_t MostRecordBytes = uint64_t{256} << 20;
   for (const platform::DirectoryEntry& Entry : Listed(Pattern)) {
-    if (Entry.Attributes & platform::AttributeDirectory)
+    if ((Entry.Attributes & platform::AttributeDirectory) || Entry.Size > MostRecordBytes)
       continue;
     const std::u16string Path = InFolder(CopyFolder, Entry.Name);
     std::string Text;

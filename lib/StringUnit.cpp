@@ -169,4 +169,15 @@ std::u16string ExcludeTrailingLineBreak(std::u16string_view S) {
   return Result;
 }
 
+std::u16string DoubledEvery(std::u16string_view S, char16_t Unit) {
+  std::u16string Out;
+  Out.reserve(S.size());
+  for (const char16_t C : S) {
+    Out += C;
+    if (C == Unit)
+      Out += C;
+  }
+  return Out;
+}
+
 } // namespace marigold

@@ -86,6 +86,10 @@ enum TLineBreakKind : std::uint8_t { lbCRLF = 0, lbCR = 1, lbLF = 2, lbNone = 3 
 [[nodiscard]] std::u16string JoinStrings(std::u16string_view Separator, StringArrayView Values,
                                          TJoinOptions Options);
 
+// S with every Unit written twice, as an escape that reads back as one: DoubledEvery(u"R&D", u'&')
+// == u"R&&D"
+[[nodiscard]] std::u16string DoubledEvery(std::u16string_view S, char16_t Unit);
+
 // ---- Ranges ----------------------------------------------------------------------------------
 
 // S with Count characters deleted from Index on (to the end when Count reaches past it);

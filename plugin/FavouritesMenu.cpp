@@ -38,14 +38,7 @@ std::u16string TrimBlanksAndControls(std::u16string_view S) {
 }
 
 std::u16string LiteralMenuText(std::u16string_view S) {
-  std::u16string Text;
-  Text.reserve(S.size());
-  for (const char16_t C : S) {
-    Text += C;
-    if (C == u'&')
-      Text += C;
-  }
-  return Text;
+  return DoubledEvery(S, u'&');
 }
 
 TFavouriteLine ParseFavouriteLine(std::u16string_view TrimmedText) {
