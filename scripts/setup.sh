@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
-  googletest libbenchmark-dev libabsl-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libabsl-dev
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 xvfb x11-utils x11-apps imagemagick
   fonts-noto-cjk python3 locales python3-markdown chromium

@@ -14,7 +14,16 @@ bash scripts/setup.sh || exit 1
 source scripts/xvfb.sh
 source scripts/wine32.sh
 
-step() { printf '\n== %s\n' "$*"; }
+# step TITLE: starts a step; the time each step took is printed at the end.
+timings=()
+current_step=""
+step_start=$SECONDS
+step() {
+  [ -n "$current_step" ] && timings+=("$(printf '%5d s  %s' $((SECONDS - step_start)) "$current_step")")
+  current_step=$*
+  step_start=$SECONDS
+  printf '\n== %s\n' "$*"
+}
 
 summary=()
 all_passed=0
@@ -155,22 +164,38 @@ else
   summary+=("$shipped_layer: skipped (this machine runs no 32-bit code)")
 fi
 
-step "fuzz targets, ${fuzz_seconds} s each"
+step "fuzz targets, ${fuzz_seconds} s each, $(nproc) at a time"
+# fuzz_target TARGET: one bounded run; new inputs go to build/fuzz/corpus, a crashing input to
+# build/fuzz/artifacts, the verdict to build/fuzz/NAME.status.
+fuzz_target() {
+  local target=$1 name=${1#build/fuzz/fuzz/fuzz_}
+  local corpus=build/fuzz/corpus/$name seeds=()
+  mkdir -p "$corpus"
+  [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
+  if "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
+    -artifact_prefix="build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" \
+    >"build/fuzz/$name.log" 2>&1; then
+    echo clean >"build/fuzz/$name.status"
+  else
+    echo failed >"build/fuzz/$name.status"
+  fi
+}
 fuzz_passed=0
 fuzz_failed=0
 if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; then
   mkdir -p build/fuzz/artifacts
-  for target in build/fuzz/fuzz/fuzz_*; do
-    [ -x "$target" ] || continue
+  rm -f build/fuzz/*.status
+  targets=()
+  for target in build/fuzz/fuzz/fuzz_*; do [ -x "$target" ] && targets+=("$target"); done
+  # Each run is one thread: as many side by side as there are cores.
+  for target in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+    fuzz_target "$target" &
+  done
+  wait
+  for target in "${targets[@]}"; do
     name=${target#build/fuzz/fuzz/fuzz_}
-    corpus=build/fuzz/corpus/$name
-    mkdir -p "$corpus"
-    seeds=()
-    [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
-    # New inputs go to build/fuzz/corpus, a crashing input to build/fuzz/artifacts.
-    if "$target" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
-      -artifact_prefix="build/fuzz/artifacts/$name-" "$corpus" "${seeds[@]}" \
-      >"build/fuzz/$name.log" 2>&1; then
+    if [ "$(cat "build/fuzz/$name.status" 2>/dev/null)" = clean ]; then
       fuzz_passed=$((fuzz_passed + 1))
       echo "fuzz $name: clean"
     else
@@ -185,6 +210,7 @@ else
 fi
 
 step "summary"
+printf '%s\n' "${timings[@]}"
 printf '%s\n' "${summary[@]}"
 echo "took ${SECONDS} s"
 echo "all: ${all_passed} passed, ${all_failed} failed"
