@@ -52,12 +52,12 @@ skipped_note() {
   if [ "${1:-0}" -gt 0 ]; then echo "$1 skipped"; fi
 }
 
-# run_ctest PRESET: the preset's tests, logged to build/PRESET/ctest.log, their results written to
-# build/PRESET/ctest-junit.xml.
+# run_ctest PRESET [JOBS]: the preset's tests, JOBS at a time (1), logged to build/PRESET/ctest.log,
+# their results written to build/PRESET/ctest-junit.xml.
 run_ctest() {
   local dir=build/$1
   rm -f "$dir/ctest-junit.xml"
-  ctest --preset "$1" --no-tests=error --output-junit "$root/$dir/ctest-junit.xml" 2>&1 |
+  ctest --preset "$1" -j "${2:-1}" --no-tests=error --output-junit "$root/$dir/ctest-junit.xml" 2>&1 |
     tee "$dir/ctest.log"
 }
 
@@ -96,11 +96,11 @@ windows_layer() {
   layer "$name" "$passed" "$failed" "$note"
 }
 
-# native_layer PRESET NAME: builds the preset and runs its tests natively.
+# native_layer PRESET NAME [JOBS]: builds the preset and runs its tests natively.
 native_layer() {
-  local preset=$1 name=$2 passed failed skipped
+  local preset=$1 name=$2 jobs=${3:-1} passed failed skipped
   if cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset"; then
-    run_ctest "$preset"
+    run_ctest "$preset" "$jobs"
     read -r passed failed skipped < <(junit_counts "build/$preset/ctest-junit.xml")
     layer "$name" "$passed" "$failed" "$(skipped_note "$skipped")"
   else
@@ -109,7 +109,8 @@ native_layer() {
 }
 
 step "native build and unit tests (ASan, UBSan)"
-native_layer native "native unit tests"
+# Most of their time is spent waiting out stalls the stand-in plays, so twice the cores.
+native_layer native "native unit tests" $(($(nproc) * 2))
 
 step "native look-up tests (ThreadSanitizer)"
 native_layer tsan "native look-up tests under TSan"
