@@ -61,13 +61,11 @@ run_ctest() {
     tee "$dir/ctest.log"
 }
 
-# windows_layer PRESET NAME: runs the preset's ctest under Wine. The one "unit" test runs the
-# whole unit-test program, so its cases are counted from the program's XML report instead.
+# windows_layer PRESET NAME: counts what the preset's ctest under Wine ran. The one "unit" test
+# runs the whole unit-test program, so its cases are counted from the program's XML report.
 windows_layer() {
   local preset=$1 name=$2 dir=build/$1
   local report=$dir/ctest-junit.xml xml=$dir/tests/unit-results.xml
-  rm -f "$xml"
-  run_ctest "$preset"
   local passed failed skipped unit note=""
   read -r passed failed skipped < <(junit_counts "$report" --except unit)
   unit=$(python3 scripts/junit.py status "$report" unit)
@@ -140,26 +138,52 @@ else
 fi
 layer "release zip" "${release_passed:-0}" "${release_failed:-0}" "$release_note"
 
-step "Windows unit tests and stand-in editor on the 64-bit twin (wine64, Xvfb)"
+step "Windows builds: the 64-bit twin, and the 32-bit tests of the shipped DLL"
 start_xvfb
 cmake/wine-prefix.sh
-if [ "$shipped_built" -eq 1 ] && cmake --preset win64 >/dev/null && cmake --build --preset win64
-then
+twin_built=0
+if [ "$shipped_built" -eq 1 ] && cmake --preset win64 >/dev/null && cmake --build --preset win64; then
+  twin_built=1
+fi
+shipped_layer="shipped 32-bit DLL under Wine"
+runs_32bit=0
+shipped_tests_built=0
+if runs_32bit_code; then
+  runs_32bit=1
+  if [ "$shipped_built" -eq 1 ] && cmake --preset win32-tests >/dev/null &&
+    cmake --build --preset win32-tests; then
+    shipped_tests_built=1
+  fi
+fi
+
+step "Windows unit tests and stand-in editor (Wine, Xvfb): the 64-bit twin and the shipped 32-bit DLL side by side"
+# The two layers wait on Windows more than they compute: each gets a screen and a Wine prefix of
+# its own, so neither sees the other's windows, files or keyboard.
+rm -f build/win64/tests/unit-results.xml build/win32-tests/tests/unit-results.xml
+shipped_run=""
+if [ "$shipped_tests_built" -eq 1 ]; then
+  echo "this machine runs 32-bit Windows programs: the scenarios load build/win32/Marigold.dll"
+  (
+    export XVFB_DISPLAY=$((${XVFB_DISPLAY:-97} + 1)) WINEPREFIX=$root/build/wineprefix-shipped
+    start_xvfb
+    cmake/wine-prefix.sh
+    run_ctest win32-tests
+  ) >build/win32-tests/layer.log 2>&1 &
+  shipped_run=$!
+fi
+if [ "$twin_built" -eq 1 ]; then
+  run_ctest win64
   windows_layer win64 "64-bit twin under wine64"
 else
   layer "64-bit twin under wine64" 0 1 "build failed"
 fi
-
-step "the shipped 32-bit DLL under Wine"
-shipped_layer="shipped 32-bit DLL under Wine"
-if runs_32bit_code; then
-  echo "this machine runs 32-bit Windows programs: the scenarios load build/win32/Marigold.dll"
-  if [ "$shipped_built" -eq 1 ] && cmake --preset win32-tests >/dev/null &&
-    cmake --build --preset win32-tests; then
-    windows_layer win32-tests "$shipped_layer"
-  else
-    layer "$shipped_layer" 0 1 "build failed"
-  fi
+if [ -n "$shipped_run" ]; then
+  wait "$shipped_run"
+  echo "-- the shipped 32-bit DLL (build/win32-tests/layer.log):"
+  cat build/win32-tests/layer.log
+  windows_layer win32-tests "$shipped_layer"
+elif [ "$runs_32bit" -eq 1 ]; then
+  layer "$shipped_layer" 0 1 "build failed"
 else
   echo "this machine runs no 32-bit code (a 32-bit program under Wine did not return its exit code)"
   summary+=("$shipped_layer: skipped (this machine runs no 32-bit code)")
