@@ -33,17 +33,25 @@ public:
             FLongest = std::max(FLongest.load(), GetTickCount64() - Start);
             Sleep(100);
           }
+          FEnded = true;
         }) {}
   ~Pinger() { Stop(); }
+  // Called on the window's thread: it answers a ping sent just before the stop while it waits,
+  // or that ping would wait out its 30 s on a thread blocked in join.
   ULONGLONG Stop() {
     FStop = true;
+    while (FThread.joinable() && !FEnded) {
+      MSG Message;
+      (void)PeekMessageW(&Message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+      Sleep(5);
+    }
     if (FThread.joinable())
       FThread.join();
     return FLongest;
   }
 
 private:
-  std::atomic<bool> FStop{false};
+  std::atomic<bool> FStop{false}, FEnded{false};
   std::atomic<ULONGLONG> FLongest{0};
   std::thread FThread;
 };
