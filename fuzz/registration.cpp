@@ -91,6 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   std::ofstream(Path, std::ios::binary | std::ios::trunc) << Former;
   standin::SetEnvironmentValue(u"X", u"C:\\Editor");
   standin::SetEnvironmentValue(u"DRIVE", u"C:\\");
+  // Each input starts from no C:\src: an earlier one that returned early may have left a file
+  // where this one needs a folder.
+  std::filesystem::remove_all(standin::NativePath(u"C:\\src"));
   const std::filesystem::path ActiveNative = standin::NativePath(Active);
   std::filesystem::create_directories(ActiveNative.parent_path());
   std::ofstream(ActiveNative).put('x');

@@ -212,12 +212,18 @@ if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz; then
   rm -f build/fuzz/*.status
   targets=()
   for target in build/fuzz/fuzz/fuzz_*; do [ -x "$target" ] && targets+=("$target"); done
-  # Each run is one thread: as many side by side as there are cores.
+  # Each run is one thread: as many side by side as there are cores. Only the runs are waited
+  # for (the screen started above is a child too).
+  running=()
   for target in "${targets[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+    if [ "${#running[@]}" -ge "$(nproc)" ]; then
+      wait "${running[0]}"
+      running=("${running[@]:1}")
+    fi
     fuzz_target "$target" &
+    running+=($!)
   done
-  wait
+  [ "${#running[@]}" -eq 0 ] || wait "${running[@]}"
   for target in "${targets[@]}"; do
     name=${target#build/fuzz/fuzz/fuzz_}
     if [ "$(cat "build/fuzz/$name.status" 2>/dev/null)" = clean ]; then
