@@ -219,7 +219,7 @@ TEST_F(CheckReportTest, LooksUpServersOnlyWhenAsked) {
 // The copies beside the file that no save of this user recorded are named, also when the
 // plug-in named them before; the checker leaves every copy where it is.
 TEST_F(CheckReportTest, NamesCopiesNoSaveOfThisUserMade) {
-  const std::u16string File = u"C:\\Work\\Marigolds_Setting.txt", Copies = u"C:\\Copies";
+  const std::u16string File = u"C:\\Settings\\Marigolds_Setting.txt", Copies = u"C:\\Copies";
   // Its size and CRC-32 in the name, as a save's own copy would carry them.
   const std::u16string Planted = File + u".~c000000077034e4960000000469a8d393.0001";
   const struct {
@@ -237,9 +237,9 @@ TEST_F(CheckReportTest, NamesCopiesNoSaveOfThisUserMade) {
   };
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.Name);
-    std::filesystem::remove_all(Native(u"C:\\Work"));
+    std::filesystem::remove_all(Native(u"C:\\Settings"));
     std::filesystem::remove_all(Native(Copies));
-    MakeFolder(u"C:\\Work");
+    MakeFolder(u"C:\\Settings");
     MakeFolder(Copies);
     Write(File, "C:\\Work");
     if (Row.Plant)
@@ -258,7 +258,7 @@ TEST_F(CheckReportTest, NamesCopiesNoSaveOfThisUserMade) {
       EXPECT_EQ(RecoverInterruptedSave(File, Copies).NotOurs.size(), 1u);
     }
     const auto Beside = [] {
-      return std::distance(std::filesystem::directory_iterator(Native(u"C:\\Work")), {});
+      return std::distance(std::filesystem::directory_iterator(Native(u"C:\\Settings")), {});
     };
     const auto Before = Beside();
     ASSERT_EQ(Before, Row.Plant || Row.KeepBackup ? 2 : 1);
