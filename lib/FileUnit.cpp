@@ -937,6 +937,8 @@ TSaveRecovery RecoverInterruptedSave(std::u16string_view Path, std::u16string_vi
     }
   // Without a folder for copies there is nowhere to remember: named again next time.
   if (Named != Look.Named && !CopyFolder.empty()) {
+    // A user whose saves have not made the folder yet is told once all the same.
+    (void)platform::MakeDirectory(CopyFolder);
     try {
       SaveAnsiStringToFile(NamedListPath(*Target, CopyFolder), Named);
     } catch (const Exception&) {
