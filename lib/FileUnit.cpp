@@ -900,6 +900,21 @@ TSaveLeft SaveLeftWork(std::u16string_view Path, std::u16string_view CopyFolder)
                                                                               : TSaveLeft::Nothing;
 }
 
+std::vector<std::u16string> CopiesNotOurs(std::u16string_view Path,
+                                          std::u16string_view CopyFolder) {
+  std::vector<std::u16string> Copies;
+  if (!FitsPathField(Path))
+    return Copies;
+  const auto Target = LinkTarget(Path);
+  if (!Target || !FitsPathField(*Target))
+    return Copies;
+  const TLook Look = LookAt(*Target, CopyFolder);
+  for (size_t I = 0; I < Look.Copies.size(); ++I)
+    if (!Look.ProofOf[I])
+      Copies.push_back(Look.Copies[I].Path);
+  return Copies;
+}
+
 TSaveRecovery RecoverInterruptedSave(std::u16string_view Path, std::u16string_view CopyFolder) {
   if (!FitsPathField(Path))
     return {};
@@ -922,6 +937,8 @@ TSaveRecovery RecoverInterruptedSave(std::u16string_view Path, std::u16string_vi
     }
   // Without a folder for copies there is nowhere to remember: named again next time.
   if (Named != Look.Named && !CopyFolder.empty()) {
+    // A user whose saves have not made the folder yet is told once all the same.
+    (void)platform::MakeDirectory(CopyFolder);
     try {
       SaveAnsiStringToFile(NamedListPath(*Target, CopyFolder), Named);
     } catch (const Exception&) {

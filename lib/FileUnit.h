@@ -82,6 +82,11 @@ struct TSaveRecovery {
 // written, the load error where a copy or a listing cannot be read now; the copies stay.
 [[nodiscard]] TSaveRecovery RecoverInterruptedSave(std::u16string_view Path,
                                                    std::u16string_view CopyFolder);
+// The copies RecoverInterruptedSave would name as no save's of this user, named before or not;
+// nothing is read but the listings and the records, nothing changed. Throws the load error where
+// a listing is refused.
+[[nodiscard]] std::vector<std::u16string> CopiesNotOurs(std::u16string_view Path,
+                                                        std::u16string_view CopyFolder);
 // What RecoverInterruptedSave would do, from a look without a lock: nothing; tidying that may
 // wait for a later command; a mend that must come before the file is read. A refused listing
 // throws the load error where the file is missing.

@@ -10,8 +10,14 @@
 #include "Interpose.h"
 #include "support/WindowsFailureRows.h"
 
+#include "plugin/FavouritesCommand.h"
+
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "lib/ShellSpecialFolderPathUnit.h"
 
@@ -39,6 +45,11 @@ std::wstring StageFolder; // set before any stand-in runs
 // ArchiveCleared: the settings file's attributes as Windows keeps them (Wine reports the archive
 // bit on every file): ReplaceFileW keeps them, SetFileAttributesW sets them.
 std::atomic<DWORD> SettingsAttributes{0};
+
+// The copies' rows: deletes of a replace's backup refused (a scanner holds it) this many times
+// (-1: always), and the listing of the copies beside the settings file refused with this error.
+std::atomic<int> BackupDeleteRefusals{0};
+std::atomic<DWORD> ListingRefusedWith{0};
 
 // The link: C:\MgLink\Marigolds_Setting.txt, which cmake/wine-prefix.sh makes a link to
 // C:\MgShare\Marigolds_Setting.txt, the folder that \\mgserver\share serves.
@@ -132,6 +143,13 @@ BOOL WINAPI StandInDeleteFileW(LPCWSTR Name) {
     SetLastError(ShownError());
     return FALSE;
   }
+  if (BackupDeleteRefusals != 0 && InStage(Name) &&
+      std::wstring_view(Name).find(L".~b") != std::wstring_view::npos) {
+    if (BackupDeleteRefusals > 0)
+      --BackupDeleteRefusals;
+    SetLastError(Error::SharingViolation); // open elsewhere without delete sharing
+    return FALSE;
+  }
   return Real(Name);
 }
 
@@ -154,6 +172,11 @@ BOOL WINAPI StandInMoveFileExW(LPCWSTR From, LPCWSTR To, DWORD Flags) {
 // A link's own entry, as Windows describes it: no size, the reparse-point bit.
 HANDLE WINAPI StandInFindFirstFileW(LPCWSTR Name, LPWIN32_FIND_DATAW Data) {
   static const auto Real = RealKernel32<decltype(FindFirstFileW)>("FindFirstFileW");
+  if (const DWORD Refused = ListingRefusedWith;
+      Refused && InStage(Name) && std::wstring_view(Name).ends_with(L".~*")) {
+    SetLastError(Refused);
+    return INVALID_HANDLE_VALUE;
+  }
   const HANDLE Find = Real(Name, Data);
   if (Find != INVALID_HANDLE_VALUE && IsLink(Name)) {
     Data->nFileSizeHigh = Data->nFileSizeLow = 0;
@@ -233,6 +256,23 @@ std::string FileNames(std::wstring_view Folder) {
   return Names;
 }
 
+// Points the plug-in's file calls at the stand-ins.
+bool InterposeFileCalls(HMODULE Plug) {
+  return InterposeImport(Plug, "GetFileAttributesW",
+                         reinterpret_cast<const void*>(&StandInGetFileAttributesW)) &&
+         InterposeImport(Plug, "FindFirstFileW",
+                         reinterpret_cast<const void*>(&StandInFindFirstFileW)) &&
+         InterposeImport(Plug, "GetFinalPathNameByHandleW",
+                         reinterpret_cast<const void*>(&StandInGetFinalPathNameByHandleW)) &&
+         InterposeImport(Plug, "ReplaceFileW",
+                         reinterpret_cast<const void*>(&StandInReplaceFileW)) &&
+         InterposeImport(Plug, "CreateFileW", reinterpret_cast<const void*>(&StandInCreateFileW)) &&
+         InterposeImport(Plug, "WriteFile", reinterpret_cast<const void*>(&StandInWriteFile)) &&
+         InterposeImport(Plug, "DeleteFileW", reinterpret_cast<const void*>(&StandInDeleteFileW)) &&
+         InterposeImport(Plug, "MoveFileExW", reinterpret_cast<const void*>(&StandInMoveFileExW)) &&
+         InterposeImport(Plug, "SetFileAttributesW",
+                         reinterpret_cast<const void*>(&StandInSetFileAttributesW));
+}
 } // namespace
 
 namespace {
@@ -250,24 +290,7 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
   FavouritesStage Stage(Ctx, L"behaviours");
   StageFolder = Stage.Folder();
   const HMODULE Plug = Stage.Plug.Module();
-  Check(InterposeImport(Plug, "GetFileAttributesW",
-                        reinterpret_cast<const void*>(&StandInGetFileAttributesW)) &&
-            InterposeImport(Plug, "FindFirstFileW",
-                            reinterpret_cast<const void*>(&StandInFindFirstFileW)) &&
-            InterposeImport(Plug, "GetFinalPathNameByHandleW",
-                            reinterpret_cast<const void*>(&StandInGetFinalPathNameByHandleW)) &&
-            InterposeImport(Plug, "ReplaceFileW",
-                            reinterpret_cast<const void*>(&StandInReplaceFileW)) &&
-            InterposeImport(Plug, "CreateFileW",
-                            reinterpret_cast<const void*>(&StandInCreateFileW)) &&
-            InterposeImport(Plug, "WriteFile", reinterpret_cast<const void*>(&StandInWriteFile)) &&
-            InterposeImport(Plug, "DeleteFileW",
-                            reinterpret_cast<const void*>(&StandInDeleteFileW)) &&
-            InterposeImport(Plug, "MoveFileExW",
-                            reinterpret_cast<const void*>(&StandInMoveFileExW)) &&
-            InterposeImport(Plug, "SetFileAttributesW",
-                            reinterpret_cast<const void*>(&StandInSetFileAttributesW)),
-        "the plug-in's file calls go through the stand-ins");
+  Check(InterposeFileCalls(Plug), "the plug-in's file calls go through the stand-ins");
   const std::string Former = "C:\\Work\\notes.txt\r\n-";
   const std::string New = "notes.txt\tC:\\Work\\notes.txt\r\n" + Former;
   const std::wstring OtherName = Stage.Folder() + L"-other\\Marigolds_Setting.txt";
@@ -370,4 +393,166 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
   }
   DeleteFileW(OtherName.c_str());
   RemoveDirectoryW((Stage.Folder() + L"-other").c_str());
+}
+
+namespace {
+
+// What the copies' rows expect a command to show: the boxes, each by its first words.
+constexpr std::wstring_view NotOursBox = L"設定ファイルの横に、このユーザーの保存が作ったもの";
+constexpr std::wstring_view RestoredBox = L"設定ファイルが見つからなかったため";
+constexpr std::wstring_view LoadErrorBox = L"Error:LoadAnsiStringFromFile\r\n";
+
+struct CopyRow {
+  const char* Name;
+  int Saves;          // registrations whose replace's backup stays (a scanner holds it)
+  int DeletesRefused; // -1: every one of those saves; else that many deletes in all
+  bool Planted;       // a complete copy no save of ours made
+  bool HandEdit;      // a rewrite in place cut short, then the file edited by hand
+  bool Missing;       // the settings file deleted before the commands
+  bool Huge;          // the copy then grows to 1.5 GB
+  DWORD Listing;      // the first command's listing of the copies refused with this error
+  bool LockHeld;      // another editor window holds the lock during the first command
+  std::vector<std::wstring_view> FirstBoxes, SecondBoxes;
+  int Holds;         // the file's content after the second command: after that many saves;
+                     // -1 the hand edit; -2 none of ours (an empty start)
+  size_t LeftBeside; // files beside the settings file at the end
+};
+
+} // namespace
+
+// The copies a save leaves, as a later command of the shipped DLL finds them: only this user's
+// recorded copies are used, the newest first and never over a present file; others stay and are
+// named once; tidying never makes a menu wait, and a refused listing is an error.
+MARIGOLD_HOST_SCENARIO("favourites-windows-copies", FavouritesWindowsCopies) {
+  FavouritesStage Stage(Ctx, L"copies");
+  StageFolder = Stage.Folder();
+  Check(InterposeFileCalls(Stage.Plug.Module()),
+        "the plug-in's file calls go through the stand-ins");
+  const std::wstring Settings = Stage.SettingsFile();
+  const std::u16string Settings16(Settings.begin(), Settings.end());
+  const std::string Former = "C:\\Work\\notes.txt\r\n-", HandEdit = "C:\\Work\r\n";
+  // "planted", its size and CRC-32 in a save's name for a copy kept while rewriting in place.
+  const std::wstring Planted = Settings + L".~c000000077034e4960000000469a8d393.0001";
+  const failures::WindowsFailureRow* CutShort = nullptr;
+  for (const auto& Row : failures::WindowsFailureRows)
+    if (Row.What == Shows::TemporaryRefused && Row.ShareGoes && Row.Error == Error::AccessDenied)
+      CutShort = &Row;
+  Check(CutShort != nullptr, "a row for a rewrite in place cut short");
+
+  // clang-format off
+  const CopyRow Rows[] = {
+      {"a planted copy", 0, 0, true, false, false, false, 0, false, {NotOursBox}, {}, 0, 1},
+      {"a copy from before a hand edit", 0, 0, false, true, false, false, 0, false, {}, {}, -1, 0},
+      {"the missing file with copies of three ages", 3, -1, false, false, true, false, 0, false, {RestoredBox}, {}, 2, 0},
+      {"older copies beside a present file", 3, -1, false, false, false, false, 0, false, {}, {}, 3, 0},
+      {"a delete refused once, the lock held", 1, 1, false, false, false, false, 0, true, {}, {}, 1, 0},
+      {"a refused listing with 5", 1, -1, false, false, true, false, Error::AccessDenied, false, {LoadErrorBox}, {RestoredBox}, 0, 0},
+      {"a refused listing with 64", 1, -1, false, false, true, false, Error::NetNameDeleted, false, {LoadErrorBox}, {RestoredBox}, 0, 0},
+      {"a huge copy", 1, -1, false, false, true, true, 0, false, {NotOursBox}, {}, -2, 1},
+  };
+  // clang-format on
+  for (const CopyRow& Row : Rows) {
+    const std::string What = std::string(" (") + Row.Name + ")";
+    EmptyFolder(Stage.Folder());
+    EmptyFolder(CopyFolder());
+    RemoveDirectoryW(CopyFolder().c_str()); // a user who has saved nothing yet
+    WriteBytes(Settings, Former);
+    std::vector<std::string> Ages{Former};
+    const auto Register = [&](
+                              std::u16string File, size_t Boxes,
+                              std::function<void()> Then = [] {}) {
+      Stage.Window.Answers.FileName = File;
+      MessageBoxAnswerer Answerer(Stage.Window.Handle(), {IDOK});
+      MenuDriver Driver(Stage.Window);
+      Driver.Click(L"登録").Then(Then).Click(L"ファイル名のみの登録");
+      Stage.Run(Driver, {250, 100});
+      CheckEqual(Answerer.Wait(Boxes ? 5000 : 0).size(), Boxes, "boxes of a registration" + What);
+      Ages.push_back(ReadBytes(Settings));
+    };
+    BackupDeleteRefusals = Row.DeletesRefused;
+    for (int Save = 1; Save <= Row.Saves; ++Save)
+      Register(u"C:\\Work\\v" + std::u16string(1, static_cast<char16_t>(u'0' + Save)) + u".txt", 0);
+    BackupDeleteRefusals = 0;
+    if (Row.HandEdit) {
+      Refusals = CutShort->Times;
+      ShareGone = false;
+      Register(u"C:\\Work\\notes.txt", 1, [&] { Shown = CutShort; });
+      Shown = nullptr;
+      Rewriting = nullptr;
+      ShareGone = false;
+      WriteBytes(Settings, HandEdit);
+    }
+    if (Row.Planted)
+      WriteBytes(Planted, "planted");
+    if (Row.Missing)
+      Check(DeleteFileW(Settings.c_str()), "the settings file deleted" + What);
+    if (Row.Huge) {
+      // The one file beside the missing settings file: the backup of the save.
+      const std::string Name = FileNames(Stage.Folder());
+      CheckEqual(static_cast<size_t>(std::count(Name.begin(), Name.end(), '\n')), size_t{1},
+                 "one copy" + What);
+      {
+        const std::wstring Copy =
+            Stage.Folder() + L"\\" + std::wstring(Name.begin(), Name.end() - 1);
+        const HANDLE File =
+            CreateFileW(Copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        LARGE_INTEGER Size{};
+        Size.QuadPart = 1536LL << 20;
+        Check(File != INVALID_HANDLE_VALUE && SetFilePointerEx(File, Size, nullptr, FILE_BEGIN) &&
+                  SetEndOfFile(File),
+              "the copy grows to 1.5 GB" + What);
+        CloseHandle(File);
+      }
+    }
+    const std::string BesideBefore = FileNames(Stage.Folder());
+
+    // Two commands: the first as the row shows it, the second with nothing in the way.
+    std::vector<std::wstring_view> Expected[] = {Row.FirstBoxes, Row.SecondBoxes};
+    for (int Command = 0; Command < 2; ++Command) {
+      const std::string Which = Command ? " second" : " first";
+      std::optional<marigold::plugin::TSettingsLock> Held;
+      if (Command == 0 && Row.LockHeld)
+        Held.emplace(Settings16, 0);
+      ListingRefusedWith = Command == 0 ? Row.Listing : 0;
+      // One answer more than expected: a box too many is counted, not left open.
+      MessageBoxAnswerer Told(Stage.Window.Handle(),
+                              std::vector<int>(Expected[Command].size() + 1, IDOK));
+      const bool Fails = !Expected[Command].empty() && Expected[Command][0] == LoadErrorBox;
+      MenuDriver Next(Stage.Window);
+      Next.IgnoreLateFocusLoss = true;
+      if (Fails) {
+        Stage.Plug.OnCommand(Stage.Window.Handle()); // no menu: the look fails
+      } else {
+        Next.ClickOutside();
+        Stage.Run(Next, {250, 100});
+      }
+      const auto Boxes = Told.Wait(0);
+      ListingRefusedWith = 0;
+      Held.reset();
+      CheckEqual(Boxes.size(), Expected[Command].size(),
+                 "boxes of the" + Which + " command" + What);
+      for (size_t I = 0; I < Boxes.size() && I < Expected[Command].size(); ++I)
+        Check(Boxes[I].Text.starts_with(Expected[Command][I]),
+              "the" + Which + " command's box " + Utf8(Boxes[I].Text.substr(0, 40)) + What);
+      Check(Next.Tree.empty() == Fails, "a menu unless the command fails" + Which + What);
+      if (Fails)
+        Check(!FileExistsW(Settings), "no empty start while copies are unseen" + What);
+      if (Command == 0 && (Row.LockHeld || Fails))
+        CheckEqual(FileNames(Stage.Folder()), BesideBefore, "the copies wait" + What);
+    }
+
+    const std::string Holds = Row.Holds == -1   ? HandEdit
+                              : Row.Holds == -2 ? std::string()
+                                                : Ages[static_cast<size_t>(Row.Holds)];
+    CheckEqual(ReadBytes(Settings), Holds, "the settings file's content" + What);
+    const std::string Beside = FileNames(Stage.Folder());
+    CheckEqual(static_cast<size_t>(std::count(Beside.begin(), Beside.end(), '\n')),
+               1 + Row.LeftBeside, "files left beside the settings file" + What);
+    if (Row.Planted)
+      CheckEqual(ReadBytes(Planted), std::string("planted"), "the planted copy left" + What);
+    const std::string Kept = FileNames(CopyFolder());
+    CheckEqual(Kept.find(".r"), std::string::npos, "no save record left" + What);
+  }
+  EmptyFolder(Stage.Folder());
+  EmptyFolder(CopyFolder());
 }

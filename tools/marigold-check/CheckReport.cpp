@@ -3,6 +3,7 @@
 #include "base/TextFormat.h"
 #include "base/Unicode.h"
 #include "lib/FileNameUnit.h"
+#include "lib/FileUnit.h"
 #include "lib/StringRecordList.h"
 #include "platform/MenuDrawing.h"
 #include "plugin/FavouritesMenu.h"
@@ -440,6 +441,21 @@ void SortCausesFirst(std::vector<Diagnostic>& Diagnostics, int32_t EncodingFault
 }
 
 } // namespace
+
+void CheckCopies(Report& R, std::u16string_view Path, std::u16string_view CopyFolder) {
+  std::vector<std::u16string> Copies;
+  try {
+    Copies = CopiesNotOurs(Path, CopyFolder);
+  } catch (const Exception&) {
+    return; // the plug-in names them once the folder can be listed
+  }
+  // With the file's own diagnostics, before the lines'.
+  auto At = std::find_if(R.Diagnostics.begin(), R.Diagnostics.end(),
+                         [](const Diagnostic& D) { return D.Line != 0 || D.Because != 0; });
+  for (std::u16string& Copy : Copies)
+    At = std::next(
+        R.Diagnostics.insert(At, {0, Severity::Warning, Problem::CopyNotOurs, {std::move(Copy)}}));
+}
 
 Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
                      plugin::LookupClock::time_point Deadline, bool AskServers) {

@@ -51,6 +51,7 @@ enum class Problem : uint8_t {
   NetworkNotAsked,      // {0} path: a server's path, not looked up without --network
   ServerFromVariable,   // {0} path as written, {1} the server's path it expands to
   PathTooLong,          // {0} path, {1} the most characters a path may have
+  CopyNotOurs,          // {0} a copy beside the file that no save of this user made
   Count                 // the number of problems
 };
 
@@ -96,6 +97,11 @@ struct Report {
 [[nodiscard]] Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
                                    plugin::LookupClock::time_point Deadline,
                                    bool AskServers = false);
+
+// Adds to R a warning for each copy beside the settings file at Path that no save of this user
+// recorded in CopyFolder, by the plug-in's own rule; the copies are left as they are. A listing
+// that is refused adds nothing.
+void CheckCopies(Report& R, std::u16string_view Path, std::u16string_view CopyFolder);
 
 enum class Language : uint8_t { English, Japanese };
 

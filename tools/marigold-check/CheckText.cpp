@@ -180,6 +180,13 @@ constexpr Row<Problem> Problems[] = {
      u"allows in a path{e}; shorten the variables' values, or write the path out in full",
      u"{0} は環境変数を展開すると、Windows がパスに許す {1} 文字を超えます{e}。環境変数の値を"
      u"短くするか、パスを省略せずに書いてください"},
+    {Problem::CopyNotOurs, "copy-not-ours", "copy",
+     u"{0} is named like a copy a save leaves beside the settings file, but no save of this user "
+     u"made it: the plug-in neither uses nor removes it, as it may be another computer's or "
+     u"another user's; check it, and delete it if it is not needed",
+     u"{0} は保存が設定ファイルの横に残すコピーの名前ですが、このユーザーの保存が作ったものでは"
+     u"ありません。別のコンピューターや別のユーザーのものかもしれないため、プラグインは使いも削除"
+     u"もしません。中身を確かめて、不要なら削除してください"},
 };
 
 // The texts that are not problems.

@@ -147,9 +147,10 @@ int Run(const Options& O) {
   }
   // A file given may come from anywhere: its servers are contacted only when asked for. The
   // plug-in's own file names the servers its user chose.
-  const Report R = CheckSettings(std::get<std::string>(Bytes), platform::WindowsFolderOf(Path),
-                                 plugin::LookupClock::now() + plugin::LookupDeadline,
-                                 O.Network || O.File.empty());
+  Report R = CheckSettings(std::get<std::string>(Bytes), platform::WindowsFolderOf(Path),
+                           plugin::LookupClock::now() + plugin::LookupDeadline,
+                           O.Network || O.File.empty());
+  CheckCopies(R, Path, plugin::GetSaveCopyFolder());
   Say(O.Json ? FormatJson(R, Label, Lang) : FormatText(R, Label, Lang), /*ToErrors=*/false);
   return ExitStatus(R);
 }

@@ -3,7 +3,10 @@
 
 #include "CheckReport.h"
 
+#include "lib/FileUnit.h"
 #include "platform/MenuDrawing.h"
+#include "platform/WindowsErrors.h"
+#include "platform/standin/FilesStandIn.h"
 #include "platform/standin/ShellStandIn.h"
 #include "plugin/FavouritesMenu.h"
 #include "unit/posix/FavouritesTestFixture.h"
@@ -211,6 +214,67 @@ TEST_F(CheckReportTest, LooksUpServersOnlyWhenAsked) {
                                             "2 expanded %SRV%\\gone.txt|\\\\srv\\share\\gone.txt",
                                             "2 server-from-variable %SRV%\\gone.txt|\\\\srv",
                                             "2 duplicate 1"}));
+}
+
+// The copies beside the file that no save of this user recorded are named, also when the
+// plug-in named them before; the checker leaves every copy where it is.
+TEST_F(CheckReportTest, NamesCopiesNoSaveOfThisUserMade) {
+  const std::u16string File = u"C:\\Settings\\Marigolds_Setting.txt", Copies = u"C:\\Copies";
+  // Its size and CRC-32 in the name, as a save's own copy would carry them.
+  const std::u16string Planted = File + u".~c000000077034e4960000000469a8d393.0001";
+  const struct {
+    const char* Name;
+    bool Plant, KeepBackup, NamedBefore;
+    std::vector<std::string> Named;
+  } Rows[] = {
+      {"a planted copy", true, false, false, {"0 copy-not-ours " + ToUtf8(Planted)}},
+      {"a planted copy the plug-in named",
+       true,
+       false,
+       true,
+       {"0 copy-not-ours " + ToUtf8(Planted)}},
+      {"a copy of ours a scanner kept", false, true, false, {}},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    std::filesystem::remove_all(Native(u"C:\\Settings"));
+    std::filesystem::remove_all(Native(Copies));
+    MakeFolder(u"C:\\Settings");
+    MakeFolder(Copies);
+    Write(File, "C:\\Work");
+    if (Row.Plant)
+      Write(Planted, "planted");
+    if (Row.KeepBackup) {
+      platform::standin::SetFileStepHook(
+          [](platform::standin::FileStep Step, const std::string& N) {
+            return Step == platform::standin::FileStep::Remove && N.find(".~b") != std::string::npos
+                       ? marigold::platform::WindowsError::SharingViolation
+                       : 0;
+          });
+      SaveAnsiStringToFile(File, "C:\\Work\\notes.txt", SaveMode::ReplaceOrCreate, Copies);
+      platform::standin::SetFileStepHook(nullptr);
+    }
+    if (Row.NamedBefore) {
+      EXPECT_EQ(RecoverInterruptedSave(File, Copies).NotOurs.size(), 1u);
+    }
+    const auto Beside = [] {
+      return std::distance(std::filesystem::directory_iterator(Native(u"C:\\Settings")), {});
+    };
+    const auto Before = Beside();
+    ASSERT_EQ(Before, Row.Plant || Row.KeepBackup ? 2 : 1);
+    Report R = Check(Read(File));
+    CheckCopies(R, File, Copies);
+    std::vector<std::string> Seen;
+    for (const Diagnostic& D : R.Diagnostics)
+      if (D.Kind == Problem::CopyNotOurs)
+        Seen.push_back(Render(D));
+    EXPECT_EQ(Seen, Row.Named);
+    EXPECT_EQ(ExitStatus(R), Row.Named.empty() ? 0 : 1);
+    EXPECT_EQ(Beside(), Before) << "a copy restored or removed";
+    EXPECT_EQ(FormatJson(R, File, Language::English).find(u"\"kind\":\"copy-not-ours\",") !=
+                  std::u16string::npos,
+              !Row.Named.empty());
+  }
 }
 
 // The cause each settings file's first line diagnostic names, in both languages.

@@ -290,7 +290,7 @@ TEST_F(FileTest, CopiesAreTakenOnlyWhenOursWholeAndNewest) {
     std::filesystem::remove_all(Real(Copies));
     std::filesystem::remove_all(Real(FFolder));
     std::filesystem::create_directories(Real(FFolder));
-    std::filesystem::create_directories(Real(Copies));
+    // No folder for copies yet: a user who has saved nothing.
     Row.Setup();
     bool Refusing = Row.ListingRefused;
     int CopiesRead = 0;
