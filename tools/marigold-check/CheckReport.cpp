@@ -314,7 +314,11 @@ class TChecker {
 public:
   TChecker(const TFileLines& File, TEncodingCheck Encoding, std::vector<Diagnostic>& Out,
            bool AskServers)
-      : FFile(File), FEncoding(Encoding), FOut(Out), FAskServers(AskServers) {}
+      : FFile(File), FEncoding(Encoding), FOut(Out), FAskServers(AskServers) {
+    for (const Diagnostic& D : Out)
+      if (D.Kind == Problem::UnstorableBytes || D.Kind == Problem::JoinedLine)
+        FGarbled.insert(D.Line);
+  }
 
   int32_t Line(int32_t Index) const { return FFile.Number[static_cast<size_t>(Index)]; }
 
@@ -466,7 +470,8 @@ private:
     case FavouriteKind::NotAbsolute:
       if (Trimmed.empty()) {
         Add(I, Severity::Note, Problem::EmptyLine);
-      } else if (!Expanded && E.Line.FieldCount == 1 && LooksLikeCaption(Path)) {
+      } else if (!Expanded && E.Line.FieldCount == 1 && LooksLikeCaption(Path) &&
+                 !FGarbled.contains(Line(I))) {
         // A caption alone: a header whose lines are missing (or not indented by TAB) first.
         Diagnostic& D = Add(I, Severity::Warning, Problem::CaptionWithoutEntries, {Path});
         D.Effect = Effect;
@@ -509,6 +514,7 @@ private:
   std::vector<Diagnostic>& FOut;
   std::map<std::u16string, int32_t> FTargets; // target -> the file line it was first on
   bool FAskServers;
+  std::set<int32_t> FGarbled; // file lines holding bytes read as no character: no caption there
 };
 
 // Causes before what follows from them: the file's own first, then each cause with its

@@ -297,10 +297,10 @@ constexpr Row<Text> Texts[] = {
     {Text::NoteLabel, "note-label", "", u"note: ", u"注記: "},
     {Text::SentenceEnd, "sentence-end", "", u".", u"。"},
     {Text::ExpandedFolded, "expanded-folded", "",
-     u"environment variables on lines {0} were put in as set here, and each path was checked as "
-     u"it is then (--lines shows each one)",
-     u"{0} 行目の環境変数は、この環境の値を入れたパスで点検しました (展開後のパスは --lines で"
-     u"表示されます)"},
+     u"environment variables were put in as set here, and the paths then checked, on these "
+     u"lines: {0} (--lines shows each path)",
+     u"{0} 行目の環境変数は、この環境の値に置き換えたパスで点検しました (展開後のパスは --lines "
+     u"で表示されます)"},
     {Text::AllClear, "all-clear", "", u"Nothing is wrong: the menu shows as above.",
      u"問題はありません。メニューは上のとおりに表示されます。"},
     {Text::NoWarnings, "no-warnings", "", u"No warnings ({0}).", u"警告はありません ({0})。"},
@@ -575,13 +575,16 @@ std::u16string FormatText(const Report& R, std::u16string_view FileLabel, Langua
   for (const Diagnostic& D : R.Diagnostics)
     if (D.Kind != Problem::Expanded)
       Troubled.insert(D.Line);
-  std::u16string Folded;
+  std::set<int32_t> FoldedLines;
   for (const Diagnostic& D : R.Diagnostics) {
     if (D.Kind != Problem::Expanded || Troubled.contains(D.Line))
       Shown.push_back(&D);
-    else if (Folded.find(Decimal(D.Line) + Say(Text::ListSeparator, Lang)) == std::u16string::npos)
-      Folded += Decimal(D.Line) + Say(Text::ListSeparator, Lang);
+    else
+      FoldedLines.insert(D.Line);
   }
+  std::u16string Folded;
+  for (const int32_t L : FoldedLines)
+    Folded += (Folded.empty() ? u"" : Say(Text::ListSeparator, Lang)) + Decimal(L);
   std::stable_sort(Shown.begin(), Shown.end(),
                    [](const Diagnostic* A, const Diagnostic* B) { return A->Line < B->Line; });
   const auto Line = [&](const Diagnostic& D) {
@@ -602,7 +605,6 @@ std::u16string FormatText(const Report& R, std::u16string_view FileLabel, Langua
     Remarks += D->Level == Severity::Note && D->Kind != Problem::Encoding;
   }
   if (!Folded.empty()) {
-    Folded.resize(Folded.size() - Say(Text::ListSeparator, Lang).size());
     Out += Say(Text::NoteLabel, Lang) + Say(Text::ExpandedFolded, Lang, {Folded}) +
            Say(Text::SentenceEnd, Lang) + u"\n";
     ++Notes;
