@@ -279,16 +279,16 @@ constexpr Row<Text> Texts[] = {
     {Text::NoSettingsHere, "no-settings-here", "",
      u"error: there is no settings file here ({0} does not exist): drop the settings file on "
      u"marigold-check.exe, or copy marigold-check.exe beside the editor's executable and start it "
-     u"there",
+     u"there.",
      u"エラー: ここには設定ファイルがありません ({0} がありません)。設定ファイルを "
      u"marigold-check.exe のアイコンにドラッグ アンド ドロップするか、marigold-check.exe を"
-     u"エディターの実行ファイルと同じフォルダーにコピーして、そこで実行してください"},
+     u"エディターの実行ファイルと同じフォルダーにコピーして、そこで実行してください。"},
     {Text::FolderGiven, "folder-given", "",
      u"error: {0} is a folder, not a file: drop the settings file itself (Marigolds_Setting.txt) "
-     u"on marigold-check.exe, or give its path",
+     u"on marigold-check.exe, or give its path.",
      u"エラー: {0} はフォルダーで、ファイルではありません。設定ファイル (Marigolds_Setting.txt) "
      u"そのものを marigold-check.exe のアイコンにドラッグ アンド ドロップするか、そのパスを"
-     u"指定してください"},
+     u"指定してください。"},
     {Text::PressAKey, "press-a-key", "", u"Press any key to close this window.",
      u"何かキーを押すと、このウィンドウを閉じます。"},
     {Text::FileHeading, "file-heading", "", u"Checked file: {0}", u"点検したファイル: {0}"},
@@ -547,6 +547,23 @@ void TreeJson(const std::vector<TreeItem>& Items, std::u16string& Out) {
 
 namespace {
 
+// A slip in how the line is written: where its variables lead says nothing more about it.
+bool IsSlipOfTheText(Problem Kind) {
+  switch (Kind) {
+  case Problem::SpacesForTab:
+  case Problem::FullWidthSpace:
+  case Problem::FullWidthSpaceOption:
+  case Problem::FullWidthSpaceEnd:
+  case Problem::FullWidthSpaceFirst:
+  case Problem::SpaceIndent:
+  case Problem::CommentLine:
+  case Problem::QuotedPath:
+    return true;
+  default:
+    return false;
+  }
+}
+
 std::u16string MenuText(const Report& R, Language Lang) {
   std::u16string Out = Say(Text::Heading, Lang) + u"\n";
   if (R.Tree.empty())
@@ -573,7 +590,7 @@ std::u16string FormatText(const Report& R, std::u16string_view FileLabel, Langua
   std::vector<const Diagnostic*> Shown;
   std::set<int32_t> Troubled;
   for (const Diagnostic& D : R.Diagnostics)
-    if (D.Kind != Problem::Expanded)
+    if (!IsSlipOfTheText(D.Kind) && D.Kind != Problem::Expanded)
       Troubled.insert(D.Line);
   std::set<int32_t> FoldedLines;
   for (const Diagnostic& D : R.Diagnostics) {

@@ -136,7 +136,6 @@ int Run(const Options& O) {
     // program's executable in the editor's place.
     plugin::HostWindow = nullptr;
     Label = Path = plugin::GetSettingsFileName();
-    Say(check::Say(Text::NoFileGiven, Lang, {Label}) + u"\n");
   }
   // A folder dropped on the program is no settings file: the system's "access denied" for it
   // would send the user looking at permissions.
@@ -154,6 +153,8 @@ int Run(const Options& O) {
           u"\n");
     return 2;
   }
+  if (O.File.empty())
+    Say(check::Say(Text::NoFileGiven, Lang, {Label}) + u"\n");
   // A file given may come from anywhere: its servers are contacted only when asked for. The
   // plug-in's own file names the servers its user chose.
   const Report R = CheckSettings(std::get<std::string>(Bytes), platform::WindowsFolderOf(Path),
