@@ -95,8 +95,9 @@ MARIGOLD_HOST_SCENARIO("checker-tree", CheckerTree) {
   const std::wstring Own = OwnExecutable();
   const std::wstring Checker = Own.substr(0, Own.rfind(L'\\') + 1) + L"marigold-check.exe";
   DWORD ExitCode = 0;
-  const std::string Output = RunChecker(Checker, L"--lang en \"" + Stage.SettingsFile() + L"\"",
-                                        Stage.Folder() + L"\\check.txt", ExitCode);
+  const std::string Output =
+      RunChecker(Checker, L"--lines --lang en \"" + Stage.SettingsFile() + L"\"",
+                 Stage.Folder() + L"\\check.txt", ExitCode);
   Print("marigold-check on the settings file:");
   Print(Output.substr(0, Output.empty() ? 0 : Output.size() - 1));
   CheckEqual(ExitCode, DWORD{1}, "the checker warns and exits with 1");

@@ -22,6 +22,53 @@ using plugin::TFavouriteEntry;
 namespace {
 
 constexpr char16_t FullWidthSpace = u'\u3000';
+constexpr std::u16string_view Spaces = u" \u3000";
+
+// Where a path begins: a drive ("C:\"), a share ("\\") or an environment variable ("%").
+bool StartsAPath(std::u16string_view S) {
+  const bool Letter =
+      !S.empty() && ((S[0] >= u'A' && S[0] <= u'Z') || (S[0] >= u'a' && S[0] <= u'z'));
+  return S.starts_with(u"\\\\") || S.starts_with(u'%') ||
+         (Letter && S.size() >= 3 && S[1] == u':' && (S[2] == u'\\' || S[2] == u'/'));
+}
+
+// Text written as a caption, not as a path: no separator, drive, extension or variable.
+bool LooksLikeCaption(std::u16string_view S) {
+  return !S.empty() && S != u"-" && S.find_first_of(u"\\/:.%\t") == std::u16string_view::npos;
+}
+
+// The line's indentation holds a space (ASCII or full-width): people indent with spaces where
+// only TABs count.
+bool IndentedWithSpaces(std::u16string_view Raw) {
+  for (const char16_t C : Raw) {
+    if (C == u' ' || C == FullWidthSpace)
+      return true;
+    if (C >= 33)
+      return false;
+  }
+  return false;
+}
+
+// In a line without a TAB, the spaces a path follows: where a TAB was meant between a caption
+// and the path. The caption holds no backslash, so a path's own spaces never count.
+std::optional<std::pair<size_t, size_t>> SpacesBeforePath(std::u16string_view Written) {
+  for (size_t At = Written.find_first_of(Spaces); At != std::u16string_view::npos;) {
+    const size_t End = Written.find_first_not_of(Spaces, At);
+    if (End == std::u16string_view::npos)
+      return std::nullopt;
+    if (At > 0 && StartsAPath(Written.substr(End)) &&
+        Written.substr(0, At).find(u'\\') == std::u16string_view::npos)
+      return std::pair(At, End);
+    At = Written.find_first_of(Spaces, End);
+  }
+  return std::nullopt;
+}
+
+// "//" followed by a blank or a non-ASCII character: a comment in the style of C, not the
+// "//server/share" some write for a share.
+bool IsSlashComment(std::u16string_view S) {
+  return S.starts_with(u"//") && (S.size() == 2 || S[2] == u' ' || S[2] >= 0x80);
+}
 
 struct TIgnoredLine {
   int32_t Index, Depth, MostAllowed;
@@ -268,7 +315,11 @@ class TChecker {
 public:
   TChecker(const TFileLines& File, TEncodingCheck Encoding, std::vector<Diagnostic>& Out,
            bool AskServers)
-      : FFile(File), FEncoding(Encoding), FOut(Out), FAskServers(AskServers) {}
+      : FFile(File), FEncoding(Encoding), FOut(Out), FAskServers(AskServers) {
+    for (const Diagnostic& D : Out)
+      if (D.Kind == Problem::UnstorableBytes || D.Kind == Problem::JoinedLine)
+        FGarbled.insert(D.Line);
+  }
 
   int32_t Line(int32_t Index) const { return FFile.Number[static_cast<size_t>(Index)]; }
 
@@ -287,6 +338,17 @@ public:
     return FOut.back();
   }
 
+  // By text line: the header line spaces in its indentation meant it to be under, or -1; and for
+  // such a header, the file line of the first of them.
+  std::vector<int32_t> Under;
+  std::vector<std::u16string> UnderCaption;
+  std::map<int32_t, int32_t> SpacedBelow;
+
+  const std::u16string* MeantUnder(int32_t I) const {
+    const int32_t Header = Under[static_cast<size_t>(I)];
+    return Header < 0 ? nullptr : &UnderCaption[static_cast<size_t>(Header)];
+  }
+
   void Entry(int32_t I, int32_t Depth, const TFavouriteEntry& E, std::u16string_view Trimmed,
              std::u16string_view Folder) {
     // What the plug-in classifies and opens: the path with its variables put in.
@@ -299,7 +361,7 @@ public:
                                ? Outcome::Disabled
                                : Outcome::None;
     if (!NamedCause(I, Depth, E, Trimmed, Effect))
-      PlainCause(I, E, Trimmed, Folder, Path != Written);
+      PlainCause(I, E, Trimmed, Folder, Path != Written, Effect);
     if (E.Line.FieldCount == 1 && E.Kind != FavouriteKind::NotAbsolute &&
         E.Kind != FavouriteKind::Malformed && Path.ends_with(u'\\') &&
         ExtractFileName(Path).empty()) {
@@ -324,8 +386,10 @@ public:
       if (E.Kind != FavouriteKind::Separator &&
           (E.Line.FieldCount >= 2 || E.Kind == FavouriteKind::Unanswered))
         Add(I, Severity::Warning, Problem::HeaderWithTarget, {E.Line.Target});
-      if (Trimmed.front() == FullWidthSpace)
-        Add(I, Severity::Warning, Problem::FullWidthIndent, {Decimal(Depth)});
+      if (const std::u16string* Caption = MeantUnder(I))
+        Add(I, Severity::Warning, Problem::SpaceIndent, {*Caption, Decimal(Depth + 1)});
+      else if (Trimmed.front() == FullWidthSpace)
+        Add(I, Severity::Warning, Problem::FullWidthSpaceFirst, {std::u16string(Trimmed)});
     }
   }
 
@@ -341,28 +405,45 @@ private:
     };
     const bool Broken = Effect != Outcome::None;
     const bool Unlabelled = E.Line.FieldCount == 1;
-    // A full-width space or a comment mark that leads the path is what breaks it; in front of a
-    // caption it is said besides whatever else is wrong.
+    // A comment mark, spaces for indentation or a full-width space that leads the path is what
+    // breaks it; in front of a caption it is said besides whatever else is wrong.
     const char16_t First = Trimmed.empty() ? u'\0' : Trimmed.front();
-    if (First == FullWidthSpace) {
+    const std::u16string Mark = First == u';' || First == u'#' ? std::u16string(1, First)
+                                : IsSlashComment(Trimmed)      ? u"//"
+                                                               : u"";
+    if (!Mark.empty() && Unlabelled && Broken)
+      return Named(Problem::CommentLine, {Mark});
+    if (const std::u16string* Caption = MeantUnder(I)) {
       if (Unlabelled && Broken)
-        return Named(Problem::FullWidthIndent, {Decimal(Depth)});
-      Add(I, Severity::Warning, Problem::FullWidthIndent, {Decimal(Depth)});
-    } else if (First == u';' || First == u'#') {
+        return Named(Problem::SpaceIndent, {*Caption, Decimal(Depth + 1)});
+      Add(I, Severity::Warning, Problem::SpaceIndent, {*Caption, Decimal(Depth + 1)});
+    } else if (First == FullWidthSpace) {
       if (Unlabelled && Broken)
-        return Named(Problem::CommentLine, {std::u16string(1, First)});
-      Add(I, Severity::Note, Problem::CommentLine, {std::u16string(1, First)});
+        return Named(Problem::FullWidthSpaceFirst, {std::u16string(Trimmed)});
+      Add(I, Severity::Warning, Problem::FullWidthSpaceFirst, {std::u16string(Trimmed)});
     }
+    if (!Mark.empty())
+      Add(I, Severity::Note, Problem::CommentLine, {Mark});
     if (!Broken)
       return false;
     if (Written.starts_with(u'"') || Written.ends_with(u'"'))
       return Named(Problem::QuotedPath, {Written});
+    // Spaces where the TAB belongs make the whole line one path: what follows from that (a colon
+    // or doubled backslash inside it) is no cause of its own.
+    if (const auto Run = Unlabelled ? SpacesBeforePath(Written) : std::nullopt) {
+      const bool FullWidthOnly =
+          Written.substr(Run->first, Run->second - Run->first).find(u' ') == std::u16string::npos;
+      return Named(FullWidthOnly ? Problem::FullWidthSpace : Problem::SpacesForTab,
+                   {Written, Written.substr(0, Run->first)});
+    }
     if (const size_t At = Written.find(FullWidthSpace); At == 0) {
       return Named(Problem::FullWidthSpaceFirst, {Written});
     } else if (At != std::u16string::npos) {
       // Between a caption and a path it stands for the TAB; anywhere else (before an option, at
       // the end) for a half-width space.
       const size_t Next = Written.find_first_not_of(u"\u3000 ", At);
+      if (Next == std::u16string::npos && E.Line.Options.empty())
+        return Named(Problem::FullWidthSpaceEnd, {Written});
       const bool Caption = Unlabelled && Next != std::u16string::npos && Written[Next] != u'/';
       return Named(Caption ? Problem::FullWidthSpace : Problem::FullWidthSpaceOption,
                    {Written, Written.substr(0, At)});
@@ -381,7 +462,7 @@ private:
   }
 
   void PlainCause(int32_t I, const TFavouriteEntry& E, std::u16string_view Trimmed,
-                  std::u16string_view Folder, bool Expanded) {
+                  std::u16string_view Folder, bool Expanded, Outcome Effect) {
     const std::u16string& Path = E.Line.ExpandedPath;
     switch (E.Kind) {
     case FavouriteKind::Malformed:
@@ -390,6 +471,13 @@ private:
     case FavouriteKind::NotAbsolute:
       if (Trimmed.empty()) {
         Add(I, Severity::Note, Problem::EmptyLine);
+      } else if (!Expanded && E.Line.FieldCount == 1 && LooksLikeCaption(Path) &&
+                 !FGarbled.contains(Line(I))) {
+        // A caption alone: a header whose lines are missing (or not indented by TAB) first.
+        Diagnostic& D = Add(I, Severity::Warning, Problem::CaptionWithoutEntries, {Path});
+        D.Effect = Effect;
+        if (const auto Below = SpacedBelow.find(I); Below != SpacedBelow.end())
+          D.Because = Below->second;
       } else if (const PathRule Rule = BrokenPathRule(Path); Rule == PathRule::None) {
         // A variable's name is no folder: the absolute form would only mislead.
         Add(I, Severity::Warning, Problem::Relative,
@@ -427,6 +515,7 @@ private:
   std::vector<Diagnostic>& FOut;
   std::map<std::u16string, int32_t> FTargets; // target -> the file line it was first on
   bool FAskServers;
+  std::set<int32_t> FGarbled; // file lines holding bytes read as no character: no caption there
 };
 
 // Causes before what follows from them: the file's own first, then each cause with its
@@ -485,6 +574,36 @@ Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
     return R;
   TChecker Check(File, Encoding, R.Diagnostics, AskServers);
   const auto Trimmed = [&](int32_t I) { return plugin::TrimBlanksAndControls(Lines.GetItem(I)); };
+  // Lines indented with spaces: the header each was most likely meant under. Right after a
+  // caption alone, or inside the block of a header at its own level.
+  Check.Under.assign(static_cast<size_t>(Lines.Count()), -1);
+  Check.UnderCaption.resize(static_cast<size_t>(Lines.Count()));
+  for (int32_t I = 1; I < Lines.Count(); ++I) {
+    const std::u16string Raw = Lines.GetItem(I);
+    if (!IndentedWithSpaces(Raw) || Trimmed(I).empty())
+      continue;
+    const int32_t Depth = plugin::IndentLevel(Raw),
+                  Before = plugin::IndentLevel(Lines.GetItem(I - 1));
+    int32_t Header = -1;
+    if (Before == Depth && Check.Under[static_cast<size_t>(I - 1)] >= 0) {
+      Header = Check.Under[static_cast<size_t>(I - 1)];
+    } else if (Before == Depth && !IndentedWithSpaces(Lines.GetItem(I - 1)) &&
+               LooksLikeCaption(Trimmed(I - 1))) {
+      Header = I - 1;
+      Check.SpacedBelow.emplace(Header, Check.Line(I));
+    } else if (Before > Depth) {
+      int32_t K = I - 1;
+      while (K >= 0 && plugin::IndentLevel(Lines.GetItem(K)) > Depth)
+        --K;
+      if (K >= 0 && plugin::IndentLevel(Lines.GetItem(K)) == Depth &&
+          !IndentedWithSpaces(Lines.GetItem(K)) &&
+          plugin::IndentLevel(Lines.GetItem(K + 1)) == Depth + 1)
+        Header = K;
+    }
+    Check.Under[static_cast<size_t>(I)] = Header;
+    if (Header >= 0)
+      Check.UnderCaption[static_cast<size_t>(Header)] = ExtractFileName(Trimmed(Header));
+  }
   const auto FollowsFrom = [&](int32_t Index) {
     const auto Cause = Walk.IgnoredAfter(Index);
     return Cause ? Check.Line(Cause->Index) : 0;
@@ -519,7 +638,8 @@ Report CheckSettings(std::string_view Bytes, std::u16string_view Folder,
     // The line that makes it a header is one too deep: what it says follows from that.
     const int32_t Cause = FollowsFrom(Header);
     for (size_t D = First; D < R.Diagnostics.size(); ++D)
-      if (R.Diagnostics[D].Kind != Problem::FullWidthIndent &&
+      if (R.Diagnostics[D].Kind != Problem::SpaceIndent &&
+          R.Diagnostics[D].Kind != Problem::FullWidthSpaceFirst &&
           (Walk.IsIgnored(Header + 1) || R.Diagnostics[D].Kind == Problem::HeaderNeverClosed))
         R.Diagnostics[D].Because = Cause;
   }

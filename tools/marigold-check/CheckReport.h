@@ -19,40 +19,43 @@ enum class Severity : uint8_t { Warning, Note };
 
 // Each problem's words and JSON fields are its row of the problem table (CheckText.cpp).
 enum class Problem : uint8_t {
-  Missing,              // {0} path
-  Relative,             // {0} path, {1} the absolute path from the file's folder (may be empty)
-  InvalidPath,          // {0} path; the rule it breaks is Diagnostic::Rule
-  TooManyFields,        // {0} number of fields
-  IgnoredJump,          // {0} depth, {1} the most allowed, {2} levels too deep
-  IgnoredJumpHides,     // as IgnoredJump; the submenus lost with it are Diagnostic::Hidden
-  IgnoredBeforeTop,     // {0} depth
-  HeaderNeverClosed,    // {0} the header's caption
-  NotShown,             // the entry lies in a submenu that is never attached
-  HeaderWithTarget,     // {0} the target that makes no entry
-  EmptyLine,            //
-  EmptyHeader,          //
-  Duplicate,            // {0} the earlier line's number
-  Unanswered,           // {0} path, {1} the deadline in ms
-  Encoding,             // {0} the encoding's name
-  LooksLikeUtf8,        // {0} the first line that is not UTF-8
-  LooksLikeUtf16,       // {0} "LE" or "BE"
-  UnstorableBytes,      // {0} the encoding's name
-  JoinedLine,           // {0} the encoding's name, {1} the line read as part of this one
-  CommentLine,          // {0} the first character
-  QuotedPath,           // {0} path
-  FullWidthSpace,       // {0} path, {1} the text before its first full-width space
-  FullWidthSpaceOption, // as FullWidthSpace, where an option follows the full-width space
-  FullWidthSpaceFirst,  // {0} path
-  FullWidthIndent,      // {0} the level the line stays at
-  TrailingBackslash,    // {0} path, {1} the caption
-  RootWithoutCaption,   // {0} path, {1} the caption
-  Expanded,             // {0} path, {1} the path with its environment variables put in
-  UnsetVariable,        // {0} "%NAME%"
-  NetworkNotAsked,      // {0} path: a server's path, not looked up without --network
-  ServerFromVariable,   // {0} path as written, {1} the server's path it expands to
-  PathTooLong,          // {0} path, {1} the most characters a path may have
-  CopyNotOurs,          // {0} a copy beside the file that no save of this user made
-  Count                 // the number of problems
+  Missing,               // {0} path
+  Relative,              // {0} path, {1} the absolute path from the file's folder (may be empty)
+  InvalidPath,           // {0} path; the rule it breaks is Diagnostic::Rule
+  TooManyFields,         // {0} number of fields
+  IgnoredJump,           // {0} depth, {1} the most allowed, {2} levels too deep
+  IgnoredJumpHides,      // as IgnoredJump; the submenus lost with it are Diagnostic::Hidden
+  IgnoredBeforeTop,      // {0} depth
+  HeaderNeverClosed,     // {0} the header's caption
+  NotShown,              // the entry lies in a submenu that is never attached
+  HeaderWithTarget,      // {0} the target that makes no entry
+  EmptyLine,             //
+  EmptyHeader,           //
+  Duplicate,             // {0} the earlier line's number
+  Unanswered,            // {0} path, {1} the deadline in ms
+  Encoding,              // {0} the encoding's name
+  LooksLikeUtf8,         // {0} the first line that is not UTF-8
+  LooksLikeUtf16,        // {0} "LE" or "BE"
+  UnstorableBytes,       // {0} the encoding's name
+  JoinedLine,            // {0} the encoding's name, {1} the line read as part of this one
+  CommentLine,           // {0} the first character
+  QuotedPath,            // {0} path
+  FullWidthSpace,        // {0} path, {1} the text before its first full-width space
+  FullWidthSpaceOption,  // as FullWidthSpace, where an option follows the full-width space
+  FullWidthSpaceFirst,   // {0} path
+  SpaceIndent,           // {0} the caption of the header it was meant under, {1} its TABs
+  TrailingBackslash,     // {0} path, {1} the caption
+  RootWithoutCaption,    // {0} path, {1} the caption
+  Expanded,              // {0} path, {1} the path with its environment variables put in
+  UnsetVariable,         // {0} "%NAME%"
+  NetworkNotAsked,       // {0} path: a server's path, not looked up without --network
+  ServerFromVariable,    // {0} path as written, {1} the server's path it expands to
+  PathTooLong,           // {0} path, {1} the most characters a path may have
+  CopyNotOurs,           // {0} a copy beside the file that no save of this user made
+  SpacesForTab,          // {0} path, {1} the text before the spaces
+  FullWidthSpaceEnd,     // {0} path
+  CaptionWithoutEntries, // {0} the caption, {1} the absolute path from the file's folder
+  Count                  // the number of problems
 };
 
 // What a line's problem does to its entry, as the message says it.
@@ -136,7 +139,17 @@ enum class Text : uint8_t {
   CannotRead,
   BeyondLimits, // the reason CannotRead gives where the system gave none
   NoFileGiven,
+  NoSettingsHere,
+  FolderGiven,
   PressAKey,
+  FileHeading,
+  LineLabel,
+  WarningLabel,
+  NoteLabel,
+  SentenceEnd,
+  ExpandedFolded,
+  AllClear,
+  NoWarnings,
   // Parts of other texts.
   EffectDisabled,
   EffectGrayed,
@@ -183,10 +196,15 @@ enum class Text : uint8_t {
 // "<U+0000>".
 [[nodiscard]] std::u16string Visible(std::u16string_view S, bool TabArrow = true);
 
-// The report for people: the menu and its legend, then one "FILE:LINE: warning: ..." or "note"
-// line each, then the counts. FileLabel names the file as the user gave it.
+// The report for people: the file once, what concerns the whole file, the menu and its legend,
+// then each problem by line, then the counts or that nothing is wrong. FileLabel names the file
+// as the user gave it.
 [[nodiscard]] std::u16string FormatText(const Report& R, std::u16string_view FileLabel,
                                         Language Lang);
+// The report for tools and editors that jump to a line: the menu, then one
+// "FILE:LINE: warning: ..." or "note" line each, then the counts.
+[[nodiscard]] std::u16string FormatLines(const Report& R, std::u16string_view FileLabel,
+                                         Language Lang);
 // The same as one JSON document: file, encoding, tree, diagnostics, counts.
 [[nodiscard]] std::u16string FormatJson(const Report& R, std::u16string_view FileLabel,
                                         Language Lang);

@@ -6,8 +6,10 @@
 #include "base/Unicode.h"
 #include "lib/FileNameUnit.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <set>
 
 namespace marigold::check {
 
@@ -32,7 +34,7 @@ constexpr Row<Problem> Problems[] = {
      u"the target {0} does not exist: the entry is grayed; check the path for a slip, a renamed "
      u"or moved file, or a share that is not connected, or delete the line if you no longer need "
      u"it",
-     u"{0} が見つからないため、項目は灰色になります。パスに打ち間違いがないか、ファイルの名前が"
+     u"{0} が見つからないため、項目は灰色になります。パスの入力に誤りがないか、ファイルの名前が"
      u"変わったり移動したりしていないか、共有フォルダーにつながっているかを確かめてください。"
      u"要らなくなったお気に入りなら、行を削除してください"},
     {Problem::Relative, "relative", "path absolute",
@@ -107,7 +109,7 @@ constexpr Row<Problem> Problems[] = {
      u"and no line means what it says (the lines are not checked); save it as UTF-8, or as "
      u"UTF-16 with a BOM",
      u"BOM のない UTF-16 {0} のファイルに見えます。そのためシフト JIS (ANSI) として読まれ、どの行も"
-     u"正しく読めません (行ごとの確認はしていません)。UTF-8 か、BOM 付きの UTF-16 で保存し直して"
+     u"正しく読めません (行ごとの点検はしていません)。UTF-8 か、BOM 付きの UTF-16 で保存し直して"
      u"ください"},
     {Problem::UnstorableBytes, "unstorable-bytes", "encoding",
      u"the line holds bytes that are not {c} text: the menu shows substitutes for them; type those "
@@ -120,10 +122,10 @@ constexpr Row<Problem> Problems[] = {
      u"この行の末尾に{c}の文字として読めないバイトがあり、改行と合わせて 1 文字として読まれるため、"
      u"{1} 行目がこの行の続きとして読まれます。この行の最後の文字を入力し直して保存してください"},
     {Problem::CommentLine, "comment-line", "mark",
-     u"a line starting with \"{0}\" is no comment: the plug-in reads it as a favourite like any "
-     u"other{e}; to leave a favourite out, delete its line",
-     u"「{0}」で始まる行もコメントにはならず、ほかの行と同じくお気に入りとして読まれます{e}。"
-     u"使わないお気に入りは行ごと削除してください"},
+     u"comments are not supported: a line starting with \"{0}\" is read as a favourite like any "
+     u"other{e}; delete the line if it was meant as a remark",
+     u"コメントは書けません。「{0}」で始まる行も、ほかの行と同じくお気に入りとして読まれます{e}。"
+     u"メモのつもりで書いた行なら、行ごと削除してください"},
     {Problem::QuotedPath, "quoted-path", "path",
      u"{0} is enclosed in double quotes (as Explorer's \"Copy as path\" copies it), and a path "
      u"cannot hold them{e}; remove the double quotes",
@@ -142,12 +144,14 @@ constexpr Row<Problem> Problems[] = {
      u"全角スペースを半角スペースに置き換えてください"},
     {Problem::FullWidthSpaceFirst, "full-width-space-first", "path",
      u"{0} begins with a full-width space{e}; delete it",
-     u"{0} は全角スペースで始まっています{e}。全角スペースを削除してください"},
-    {Problem::FullWidthIndent, "full-width-indent", "level",
-     u"the line is indented with a full-width space, which is no indentation (only TABs are): the "
-     u"line is read as indented {0} levels{e}; indent it with TABs",
-     u"全角スペースで字下げされていますが、字下げになるのは TAB だけなので、この行は字下げ {0} 段の"
-     u"行として読まれます{e}。TAB で字下げしてください"},
+     u"{0} は全角スペースで始まっています{e}。行頭の全角スペースを削除してください"},
+    {Problem::SpaceIndent, "space-indent", "header tabs",
+     u"the line is indented with spaces, which are no indentation (only TABs are), so it is not "
+     u"under \"{0}\"{e}; to put it there, delete the spaces at its start and indent it with TAB "
+     u"(TABs: {1})",
+     u"行頭の字下げがスペースのため、この行は「{0}」の下に入りません (字下げになるのは TAB だけ"
+     u"です){e}。「{0}」の下に入れるには、行頭のスペースを削除し、TAB で字下げしてください "
+     u"(TAB {1} 個)"},
     {Problem::TrailingBackslash, "trailing-backslash", "path caption",
      u"{0} ends in \\, so the entry's caption is \"{1}\", without a name; remove the \\ at its end",
      u"{0} は \\ で終わっているため、表示名が「{1}」となり、名前が出ません。末尾の \\ を削除して"
@@ -187,6 +191,23 @@ constexpr Row<Problem> Problems[] = {
      u"{0} は保存が設定ファイルの横に残すコピーの名前ですが、このユーザーの保存が作ったものでは"
      u"ありません。別のコンピューターや別のユーザーのものかもしれないため、プラグインは使いも削除"
      u"もしません。中身を確かめて、不要なら削除してください"},
+    {Problem::SpacesForTab, "spaces-for-tab", "path before",
+     u"\"{1}\" and the path are separated by spaces, not by a TAB, so the whole line \"{0}\" is "
+     u"read as one path{e}; replace the spaces after \"{1}\" with one TAB",
+     u"「{1}」とパスの間がスペースで、TAB ではないため、行全体「{0}」が 1 つのパスとして"
+     u"読まれます{e}。「{1}」の後ろのスペースを TAB 1 つに置き換えてください"},
+    {Problem::FullWidthSpaceEnd, "full-width-space-end", "path",
+     u"{0} ends in a full-width space, which is read as part of the path{e}; no option follows it: "
+     u"delete the full-width space at the end",
+     u"{0} の末尾に全角スペースがあり、パスの一部として読まれます{e}。後ろにオプションはないので、"
+     u"末尾の全角スペースを削除してください"},
+    {Problem::CaptionWithoutEntries, "caption-without-entries", "caption",
+     u"\"{0}\" has no line indented under it, so it is no submenu heading but is read as a "
+     u"relative path{e}; as a heading, it needs the lines below it indented with one TAB more; as "
+     u"a path, write it from the drive (C:\\...)",
+     u"「{0}」の下に TAB で字下げされた行がないため、サブメニューの見出しにならず、相対パスとして"
+     u"読まれます{e}。見出しにするなら、下の行を「{0}」より TAB 1 つ深く字下げしてください。"
+     u"パスのつもりなら、C:\\… のようにドライブ名から書いてください"},
 };
 
 // The texts that are not problems.
@@ -210,13 +231,15 @@ constexpr Row<Text> Texts[] = {
     {Text::Notes, "notes", "", u"{0} notes", u"注記 {0} 件"},
     {Text::Because, "because", "", u" (because of line {0})", u"{0} 行目が原因で、"},
     {Text::Usage, "usage", "",
-     u"usage: marigold-check [FILE] [--json] [--network] [--lang ja|en]\n"
+     u"usage: marigold-check [FILE] [--json | --lines] [--network] [--lang ja|en]\n"
      u"       marigold-check --help | --version\n"
      u"Shows the favourites menu the plug-in makes from its settings file, and why a line does not "
      u"become an ordinary entry.\n"
      u"  FILE          the settings file; without it, the one the plug-in uses beside this "
      u"program\n"
      u"  --json        the report as one JSON document\n"
+     u"  --lines       one FILE:LINE: warning: (or note:) line per problem, for editors that "
+     u"jump to a line\n"
      u"  --network     look up the paths on servers (\\\\server\\share\\...) of a FILE given; "
      u"those of the plug-in's own settings file are always looked up\n"
      u"  --lang ja|en  the report's language (also --lang=ja); without it, the user's language\n"
@@ -224,7 +247,7 @@ constexpr Row<Text> Texts[] = {
      u"  --version     the version number\n"
      u"Exit status: 0 without a warning, 1 with one, 2 when the file cannot be read or an "
      u"option is wrong.\n",
-     u"使い方: marigold-check [ファイル] [--json] [--network] [--lang ja|en]\n"
+     u"使い方: marigold-check [ファイル] [--json | --lines] [--network] [--lang ja|en]\n"
      u"        marigold-check --help | --version\n"
      u"設定ファイルからプラグインが作るお気に入りのメニューを表示し、普通の項目にならない行には"
      u"その理由を示します。\n"
@@ -232,6 +255,8 @@ constexpr Row<Text> Texts[] = {
      u"点検する設定ファイル。省略すると、このプログラムのフォルダーでプラグインが使う"
      u"設定ファイル\n"
      u"  --json        結果を 1 つの JSON 文書として出力します\n"
+     u"  --lines       問題 1 つにつき 1 行、ファイル:行番号: warning: (または note:) の形で"
+     u"出力します (タグジャンプ用)\n"
      u"  --network     指定したファイルのサーバー上のパス (\\\\サーバー\\共有\\...) も確認します。"
      u"プラグインが使う設定ファイルでは常に確認します\n"
      u"  --lang ja|en  表示する言語 (--lang=ja とも書けます)。省略すると Windows の表示言語に"
@@ -247,7 +272,7 @@ constexpr Row<Text> Texts[] = {
     {Text::SecondFile, "second-file", "", u"only one FILE, not also {0}",
      u"ファイルは 1 つだけ指定してください ({0} は余分です)"},
     {Text::CannotRead, "cannot-read", "", u"{0}: error: cannot read the file: {1}",
-     u"{0}: error: ファイルを読めません: {1}"},
+     u"エラー: {0} を読めません。理由: {1}"},
     {Text::BeyondLimits, "beyond-limits", "",
      u"the plug-in reads no file of 2 GiB or more, nor one whose path has 260 characters or more",
      u"プラグインは 2 GiB 以上のファイルも、パスが 260 文字以上のファイルも読みません"},
@@ -258,8 +283,34 @@ constexpr Row<Text> Texts[] = {
      u"marigold-check: ファイルの指定がないので、このプログラムと同じフォルダーにあるエディターの"
      u"設定ファイルを点検します (エディターの設定でプラグインフォルダーを変えている場合は、その"
      u"フォルダーの設定ファイルを指定してください): {0}"},
+    {Text::NoSettingsHere, "no-settings-here", "",
+     u"error: there is no settings file here ({0} does not exist): drop the settings file on "
+     u"marigold-check.exe, or copy marigold-check.exe beside the editor's executable and start it "
+     u"there.",
+     u"エラー: ここには設定ファイルがありません ({0} がありません)。設定ファイルを "
+     u"marigold-check.exe のアイコンにドラッグ アンド ドロップするか、marigold-check.exe を"
+     u"エディターの実行ファイルと同じフォルダーにコピーして、そこで実行してください。"},
+    {Text::FolderGiven, "folder-given", "",
+     u"error: {0} is a folder, not a file: drop the settings file itself (Marigolds_Setting.txt) "
+     u"on marigold-check.exe, or give its path.",
+     u"エラー: {0} はフォルダーで、ファイルではありません。設定ファイル (Marigolds_Setting.txt) "
+     u"そのものを marigold-check.exe のアイコンにドラッグ アンド ドロップするか、そのパスを"
+     u"指定してください。"},
     {Text::PressAKey, "press-a-key", "", u"Press any key to close this window.",
      u"何かキーを押すと、このウィンドウを閉じます。"},
+    {Text::FileHeading, "file-heading", "", u"Checked file: {0}", u"点検したファイル: {0}"},
+    {Text::LineLabel, "line-label", "", u"Line {0} ", u"{0} 行目 "},
+    {Text::WarningLabel, "warning-label", "", u"warning: ", u"警告: "},
+    {Text::NoteLabel, "note-label", "", u"note: ", u"注記: "},
+    {Text::SentenceEnd, "sentence-end", "", u".", u"。"},
+    {Text::ExpandedFolded, "expanded-folded", "",
+     u"environment variables were put in as set here, and the paths then checked, on these "
+     u"lines: {0} (--lines shows each path)",
+     u"{0} 行目の環境変数は、この環境の値に置き換えたパスで点検しました (展開後のパスは --lines "
+     u"で表示されます)"},
+    {Text::AllClear, "all-clear", "", u"Nothing is wrong: the menu shows as above.",
+     u"問題はありません。メニューは上のとおりに表示されます。"},
+    {Text::NoWarnings, "no-warnings", "", u"No warnings ({0}).", u"警告はありません ({0})。"},
     {Text::EffectDisabled, "effect-disabled", "", u": the entry is disabled",
      u"。項目は無効になります"},
     {Text::EffectGrayed, "effect-grayed", "", u": the entry is grayed", u"。項目は灰色になります"},
@@ -501,13 +552,100 @@ void TreeJson(const std::vector<TreeItem>& Items, std::u16string& Out) {
 
 } // namespace
 
-std::u16string FormatText(const Report& R, std::u16string_view FileLabel, Language Lang) {
+namespace {
+
+// A slip in how the line is written: where its variables lead says nothing more about it.
+bool IsSlipOfTheText(Problem Kind) {
+  switch (Kind) {
+  case Problem::SpacesForTab:
+  case Problem::FullWidthSpace:
+  case Problem::FullWidthSpaceOption:
+  case Problem::FullWidthSpaceEnd:
+  case Problem::FullWidthSpaceFirst:
+  case Problem::SpaceIndent:
+  case Problem::CommentLine:
+  case Problem::QuotedPath:
+    return true;
+  default:
+    return false;
+  }
+}
+
+std::u16string MenuText(const Report& R, Language Lang) {
   std::u16string Out = Say(Text::Heading, Lang) + u"\n";
   if (R.Tree.empty())
     Out += u"  " + Say(Text::NoFavourites, Lang) + u"\n";
   TreeText(R.Tree, 0, Lang, Out);
   if (!R.Tree.empty())
     Out += Say(Text::Legend, Lang) + u"\n";
+  return Out;
+}
+
+std::u16string CountsText(int Warnings, int Notes, Language Lang) {
+  return Say(
+      Text::Counts, Lang,
+      {Warnings == 1 ? Say(Text::OneWarning, Lang) : Say(Text::Warnings, Lang, {Decimal(Warnings)}),
+       Notes == 1 ? Say(Text::OneNote, Lang) : Say(Text::Notes, Lang, {Decimal(Notes)})});
+}
+
+} // namespace
+
+std::u16string FormatText(const Report& R, std::u16string_view FileLabel, Language Lang) {
+  std::u16string Out = Say(Text::FileHeading, Lang, {Visible(FileLabel)}) + u"\n";
+  // By line, the whole file's first. A line's variables matter only where the line has a
+  // problem; elsewhere they are one note, so that the menu stays in view.
+  std::vector<const Diagnostic*> Shown;
+  std::set<int32_t> Troubled;
+  for (const Diagnostic& D : R.Diagnostics)
+    if (!IsSlipOfTheText(D.Kind) && D.Kind != Problem::Expanded)
+      Troubled.insert(D.Line);
+  std::set<int32_t> FoldedLines;
+  for (const Diagnostic& D : R.Diagnostics) {
+    if (D.Kind != Problem::Expanded || Troubled.contains(D.Line))
+      Shown.push_back(&D);
+    else
+      FoldedLines.insert(D.Line);
+  }
+  std::u16string Folded;
+  for (const int32_t L : FoldedLines)
+    Folded += (Folded.empty() ? u"" : Say(Text::ListSeparator, Lang)) + Decimal(L);
+  std::stable_sort(Shown.begin(), Shown.end(),
+                   [](const Diagnostic* A, const Diagnostic* B) { return A->Line < B->Line; });
+  const auto Line = [&](const Diagnostic& D) {
+    return (D.Line > 0 ? Say(Text::LineLabel, Lang, {Decimal(D.Line)}) : u"") +
+           Say(D.Level == Severity::Warning ? Text::WarningLabel : Text::NoteLabel, Lang) +
+           Visible(DiagnosticMessage(D, Lang)) + Say(Text::SentenceEnd, Lang) + u"\n";
+  };
+  auto Next = Shown.begin();
+  for (; Next != Shown.end() && (*Next)->Line == 0; ++Next)
+    Out += Line(**Next);
+  Out += u"\n" + MenuText(R, Lang) + u"\n";
+  int Warnings = 0, Notes = 0, Remarks = 0;
+  for (; Next != Shown.end(); ++Next)
+    Out += Line(**Next);
+  for (const Diagnostic* D : Shown) {
+    Warnings += D->Level == Severity::Warning;
+    Notes += D->Level == Severity::Note;
+    Remarks += D->Level == Severity::Note && D->Kind != Problem::Encoding;
+  }
+  if (!Folded.empty()) {
+    Out += Say(Text::NoteLabel, Lang) + Say(Text::ExpandedFolded, Lang, {Folded}) +
+           Say(Text::SentenceEnd, Lang) + u"\n";
+    ++Notes;
+  }
+  if (Warnings == 0 && Remarks == 0)
+    Out += Say(Text::AllClear, Lang) + u"\n";
+  else if (Warnings == 0)
+    Out += Say(Text::NoWarnings, Lang,
+               {Notes == 1 ? Say(Text::OneNote, Lang) : Say(Text::Notes, Lang, {Decimal(Notes)})}) +
+           u"\n";
+  else
+    Out += CountsText(Warnings, Notes, Lang) + Say(Text::SentenceEnd, Lang) + u"\n";
+  return Out;
+}
+
+std::u16string FormatLines(const Report& R, std::u16string_view FileLabel, Language Lang) {
+  std::u16string Out = MenuText(R, Lang);
   const std::u16string File = Visible(FileLabel);
   for (const Diagnostic& D : R.Diagnostics) {
     Out += File;
@@ -516,13 +654,7 @@ std::u16string FormatText(const Report& R, std::u16string_view FileLabel, Langua
     Out +=
         u": " + Ascii(SeverityName(D.Level)) + u": " + Visible(DiagnosticMessage(D, Lang)) + u"\n";
   }
-  const int Warnings = Count(R, Severity::Warning), Notes = Count(R, Severity::Note);
-  Out += Say(Text::Counts, Lang,
-             {Warnings == 1 ? Say(Text::OneWarning, Lang)
-                            : Say(Text::Warnings, Lang, {Decimal(Warnings)}),
-              Notes == 1 ? Say(Text::OneNote, Lang) : Say(Text::Notes, Lang, {Decimal(Notes)})}) +
-         u"\n";
-  return Out;
+  return Out + CountsText(Count(R, Severity::Warning), Count(R, Severity::Note), Lang) + u"\n";
 }
 
 std::u16string FormatJson(const Report& R, std::u16string_view FileLabel, Language Lang) {

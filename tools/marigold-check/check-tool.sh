@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs marigold-check (a native program, or a Windows .exe under Wine) on a settings file with
-# each kind of problem: one diagnostic per problem line in FILE:LINE form, exit 1; --json parses;
-# --lang ja speaks Japanese; what cannot be read (missing, a folder, beyond the plug-in's limits)
-# exits 2 with the reason; --help, --version and a wrong option answer as a command line does.
+# each kind of problem: one diagnostic per problem line in FILE:LINE form with --lines, exit 1;
+# the default report names the file once and the problems by line; --json parses; --lang ja
+# speaks Japanese; what cannot be read (missing, a folder, beyond the plug-in's limits, no settings
+# file beside a checker started without one) exits 2 with the reason; --help, --version and a
+# wrong option answer as a command line does.
 set -u
 checker=$1
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,7 +35,7 @@ printf '%s\r\n' 'Notes	C:\MgCheckTool\notes.txt /l 3' 'C:\MgCheckTool\docs' '-' 
 problem_lines="6 7 8 9 10 11 12 13"
 
 log=$work/out.txt
-run --lang en "$file" >"$log" 2>&1
+run --lines --lang en "$file" >"$log" 2>&1
 status=$?
 [ "$status" -eq 1 ] || fail "exit status $status, expected 1"
 for line in $problem_lines; do
@@ -44,6 +46,11 @@ lines=$(grep -cE '^.*:[0-9]+: (warning|note): ' "$log")
 [ "$lines" -eq 8 ] || fail "$lines diagnostics with a line, expected 8"
 grep -q '^  Folder docs #2$' "$log" || fail "the tree shows the folder entry"
 grep -q '^  Gone #6 grayed$' "$log" || fail "the tree shows the missing entry grayed"
+
+run --lang ja "$file" >"$work/people.txt" 2>&1
+[ "$(grep -cF "$file" "$work/people.txt")" -eq 1 ] || fail "the report names the file once"
+grep -E '^[0-9]+ 行目 (警告|注記): ' "$work/people.txt" | sed 's/ .*//' | sort -nc ||
+  fail "the report gives the problems in line order"
 
 run --json --lang en "$file" >"$work/out.json" 2>"$work/out.err"
 python3 -m json.tool "$work/out.json" >/dev/null || fail "--json does not parse"
@@ -57,7 +64,7 @@ assert next(d for d in report["diagnostics"] if d["line"] == 11)["because"] == 1
 PY
 
 for lang in "--lang ja" "--lang=ja"; do
-  run $lang "$file" >"$work/ja.txt" 2>&1
+  run --lines $lang "$file" >"$work/ja.txt" 2>&1
   grep -q "この行は無視され" "$work/ja.txt" || fail "$lang speaks Japanese"
   grep -q '^  Gone #6 灰色$' "$work/ja.txt" || fail "$lang marks the tree in Japanese"
 done
@@ -93,12 +100,25 @@ while IFS='|' read -r what name reason; do
   run --lang en "$in$name" >"$work/unreadable.txt" 2>&1
   status=$?
   [ "$status" -eq 2 ] || fail "$what exits with $status, expected 2"
-  grep -q "cannot read the file: $reason" "$work/unreadable.txt" || fail "$what names the reason"
+  grep -q "$reason" "$work/unreadable.txt" || fail "$what names the reason"
 done <<EOF
-a missing file|none.txt|.
-a folder|docs|.
-a path of 260 characters|$long|.*260 characters
+a missing file|none.txt|cannot read the file: .
+a folder|docs|docs is a folder, not a file: drop the settings file itself
+a path of 260 characters|$long|cannot read the file: .*260 characters
 EOF
+
+# Started without a FILE where no editor is (a double-click in the unpacked zip): it says how to
+# give it the settings file instead of naming a path that does not exist.
+bare=$folder/bare
+mkdir -p "$bare"
+cp "$checker" "$bare/"
+for lang in en ja; do
+  (cd "$bare" && checker=$bare/$(basename "$checker") && run --lang $lang) >"$work/bare.txt" 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || fail "no FILE nor settings file ($lang) exits with $status, expected 2"
+  grep -qE 'drop the settings file on marigold-check|設定ファイルを marigold-check.exe のアイコン' \
+    "$work/bare.txt" || fail "no FILE nor settings file ($lang): says to drop the file on it"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "--- report:"

@@ -1,8 +1,8 @@
-// marigold-check [FILE] [--json] [--network] [--lang ja|en], --help, --version: the favourites
-// menu a settings file makes, and why each line does what it does. Exit status 0 without a warning,
-// 1 with one, 2 when the file cannot be read or the command line is wrong. Started from Explorer (a
-// double-click, or a file dropped on it), it keeps its window open after the report until a key is
-// pressed.
+// marigold-check [FILE] [--json | --lines] [--network] [--lang ja|en], --help, --version: the
+// favourites menu a settings file makes, and why each line does what it does. Exit status 0 without
+// a warning, 1 with one, 2 when the file cannot be read or the command line is wrong. Started from
+// Explorer (a double-click, or a file dropped on it), it keeps its window open after the report
+// until a key is pressed.
 
 #include "CheckReport.h"
 
@@ -27,6 +27,7 @@ namespace {
 struct Options {
   std::u16string File;
   bool Json = false;
+  bool Lines = false;   // one "FILE:LINE: kind: message" line each, for editors that jump to them
   bool Network = false; // look up the paths on servers of a FILE given
   bool Help = false;
   bool Version = false;
@@ -62,6 +63,8 @@ Options ReadOptions(const std::vector<std::u16string>& Arguments) {
         Wrong(Text::LanguageValue, L);
     } else if (A == u"--json") {
       O.Json = true;
+    } else if (A == u"--lines") {
+      O.Lines = true;
     } else if (A == u"--network") {
       O.Network = true;
     } else if (A == u"--help" || A == u"-h") {
@@ -92,22 +95,18 @@ std::u16string CannotReadReason(std::error_code Error, Language Lang) {
   return Reason;
 }
 
-// The settings file's bytes as the plug-in reads them, or why it cannot be read. A folder is
-// read as nothing there, but here it is no file to check: refused as the system refuses to open
-// a folder as a file.
+// The settings file's bytes as the plug-in reads them, or why it cannot be read.
 std::variant<std::string, std::error_code> ReadSettings(std::u16string_view Path) {
-  std::string Bytes;
   try {
-    Bytes = LoadAnsiStringFromFile(Path);
+    return LoadAnsiStringFromFile(Path);
   } catch (const Exception& Error) {
     return Error.Code();
   }
-  if (Bytes.empty()) {
-    const auto Attributes = platform::FileAttributes(Path);
-    if (Attributes && (*Attributes & platform::AttributeDirectory))
-      return platform::AccessDenied();
-  }
-  return Bytes;
+}
+
+bool IsFolder(std::u16string_view Path) {
+  const auto Attributes = platform::FileAttributes(Path);
+  return Attributes && (*Attributes & platform::AttributeDirectory);
 }
 
 int Run(const Options& O) {
@@ -137,21 +136,35 @@ int Run(const Options& O) {
     // program's executable in the editor's place.
     plugin::HostWindow = nullptr;
     Label = Path = plugin::GetSettingsFileName();
-    Say(check::Say(Text::NoFileGiven, Lang, {Label}) + u"\n");
+  }
+  // A folder dropped on the program is no settings file: the system's "access denied" for it
+  // would send the user looking at permissions.
+  if (IsFolder(Path)) {
+    Say(check::Say(Text::FolderGiven, Lang, {Visible(Label)}) + u"\n");
+    return 2;
   }
   const auto Bytes = ReadSettings(Path);
   if (const auto* Error = std::get_if<std::error_code>(&Bytes)) {
-    Say(check::Say(Text::CannotRead, Lang, {Visible(Label), CannotReadReason(*Error, Lang)}) +
-        u"\n");
+    // Started where no editor is (the unpacked zip), there is no settings file to find.
+    if (O.File.empty() && platform::IsAbsent(*Error))
+      Say(check::Say(Text::NoSettingsHere, Lang, {Visible(Label)}) + u"\n");
+    else
+      Say(check::Say(Text::CannotRead, Lang, {Visible(Label), CannotReadReason(*Error, Lang)}) +
+          u"\n");
     return 2;
   }
+  if (O.File.empty())
+    Say(check::Say(Text::NoFileGiven, Lang, {Label}) + u"\n");
   // A file given may come from anywhere: its servers are contacted only when asked for. The
   // plug-in's own file names the servers its user chose.
   Report R = CheckSettings(std::get<std::string>(Bytes), platform::WindowsFolderOf(Path),
                            plugin::LookupClock::now() + plugin::LookupDeadline,
                            O.Network || O.File.empty());
   CheckCopies(R, Path, plugin::GetSaveCopyFolder());
-  Say(O.Json ? FormatJson(R, Label, Lang) : FormatText(R, Label, Lang), /*ToErrors=*/false);
+  Say(O.Json    ? FormatJson(R, Label, Lang)
+      : O.Lines ? FormatLines(R, Label, Lang)
+                : FormatText(R, Label, Lang),
+      /*ToErrors=*/false);
   return ExitStatus(R);
 }
 

@@ -29,7 +29,17 @@ struct CheckCase {
   // encoding note left out
   std::vector<std::string> Diagnostics;
   std::string_view Encoding = "ANSI";
+  // Advice no message may give here, in either language: the fix for a later symptom.
+  std::vector<std::string_view> Never = {};
 };
+
+// The fixes for what follows from spaces where a TAB belongs, and indentation for a top-level line.
+const std::vector<std::string_view> ColonFix = {"remove that colon", "そのコロンを取り除いて"};
+const std::vector<std::string_view> BackslashFix = {"one \\ between names", "名前の間の \\ は"};
+const std::vector<std::string_view> SlashFix = {"in place of each /", "/ をすべて"};
+const std::vector<std::string_view> IndentFix = {"indent it with TAB", "TAB で字下げ"};
+const std::vector<std::string_view> RelativeFix = {"write the whole path", "相対パスのため"};
+const std::vector<std::string_view> OptionFix = {"half-width space", "半角スペース"};
 
 // On disk: C:\Work (folder) and C:\Work\notes.txt; the settings file lies in C:\Work. The
 // environment variable W is C:\Work, HALF C:\Work\ and half the longest path in 'a'.
@@ -71,10 +81,11 @@ const CheckCase CheckCases[] = {
      {"1 relative notes.txt|C:\\Work\\notes.txt", "2 relative ..\\x.txt|C:\\x.txt",
       "3 relative C:x|"}},
     {"InvalidPathsNameTheirRule",
-     "C:/Work\nx\\..\\y\nC:\\a\\\\b\n\\x\nC:\\.git\nC:\\a:b\nN\t /l 3",
+     "C:/Work\nx\\..\\y\nC:\\a\\\\b\n\\x\nC:\\.git\nC:\\a:b\nN\t /l 3\n//srv/share/a.txt",
      {"1 invalid-path C:/Work rule 1", "2 invalid-path x\\..\\y rule 5",
       "3 invalid-path C:\\a\\\\b rule 4", "4 invalid-path \\x rule 3",
-      "5 invalid-path C:\\.git rule 6", "6 invalid-path C:\\a:b rule 7", "7 invalid-path  rule 2"}},
+      "5 invalid-path C:\\.git rule 6", "6 invalid-path C:\\a:b rule 7", "7 invalid-path  rule 2",
+      "8 invalid-path //srv/share/a.txt rule 1"}},
     {"MissingTarget",
      "Report\tC:\\Missing\\report.txt /l 5",
      {"1 missing C:\\Missing\\report.txt"}},
@@ -119,11 +130,54 @@ const CheckCase CheckCases[] = {
       "3 quoted-path \"C:\\Work\\notes.txt\" disabled",
       "4 full-width-space-option C:\\Work\\notes.txt\u3000/l 120|C:\\Work\\notes.txt disabled",
       "5 full-width-space-option C:\\Work\\notes.txt\u3000|C:\\Work\\notes.txt grayed",
-      "6 full-width-indent 0 disabled", "7 trailing-backslash C:\\Work\\|Folder ",
-      "8 root-without-caption C:\\|Folder ", "9 full-width-indent 0",
+      "6 full-width-space-first \u3000C:\\Work\\notes.txt disabled",
+      "7 trailing-backslash C:\\Work\\|Folder ", "8 root-without-caption C:\\|Folder ",
+      "9 full-width-space-first \u3000W\tC:\\Work /l 1",
       "10 full-width-space-first \u3000C:\\Work\\notes.txt disabled"},
      "UTF-8"},
-    {"FullWidthIndentOfAHeader", "\u3000H\n\tC:\\Work", {"1 full-width-indent 0"}, "UTF-8"},
+    {"FullWidthIndentOfAHeader",
+     "\u3000H\n\tC:\\Work",
+     {"1 full-width-space-first \u3000H"},
+     "UTF-8"},
+    // The slips people make by hand: the one cause that explains the line, none of its symptoms.
+    {"SpacesForTheTab",
+     "メモ    C:\\Work\\notes.txt\nメモ %W%\\notes.txt\nメモ\u3000 C:\\Work",
+     {"1 spaces-for-tab メモ    C:\\Work\\notes.txt|メモ disabled",
+      "2 expanded メモ %W%\\notes.txt|メモ C:\\Work\\notes.txt",
+      "2 spaces-for-tab メモ %W%\\notes.txt|メモ disabled",
+      "3 spaces-for-tab メモ\u3000 C:\\Work|メモ disabled"},
+     "UTF-8",
+     ColonFix},
+    {"SpacesBeforeAShare",
+     "メモ  \\\\srv\\share\\a.txt",
+     {"1 spaces-for-tab メモ  \\\\srv\\share\\a.txt|メモ disabled"},
+     "UTF-8",
+     BackslashFix},
+    {"IndentedWithSpacesUnderACaption",
+     "仕事\n    報告\tC:\\Work\\notes.txt\n\u3000C:\\Work",
+     {"2 space-indent 仕事|1", "1 caption-without-entries 仕事 disabled because 2",
+      "3 space-indent 仕事|1 disabled"},
+     "UTF-8",
+     RelativeFix},
+    {"IndentedWithSpacesInsideASubmenu",
+     "H\n\tC:\\Work\n  C:\\Work\\notes.txt\nC:\\Work\n  C:\\Work\\notes.txt",
+     {"3 space-indent H|1", "4 duplicate 2", "5 duplicate 3"}},
+    {"CaptionAlone",
+     "見出し\nC:\\Work",
+     {"1 caption-without-entries 見出し disabled"},
+     "UTF-8",
+     RelativeFix},
+    {"SlashComment", "// メモ", {"1 comment-line // disabled"}, "UTF-8", SlashFix},
+    {"FullWidthSpaceAfterThePath",
+     "C:\\Work\\notes.txt\u3000",
+     {"1 full-width-space-end C:\\Work\\notes.txt\u3000 grayed"},
+     "UTF-8",
+     OptionFix},
+    {"FullWidthSpaceFirstOnATopLevelLine",
+     "C:\\Work\n\u3000C:\\Work\\notes.txt\n  C:\\Work\\notes.txt",
+     {"2 full-width-space-first \u3000C:\\Work\\notes.txt disabled"},
+     "UTF-8",
+     IndentFix},
     {"EnvironmentVariables",
      "%W%\\notes.txt\n%NOPE%\\x.txt\nC:\\%NOPE%\\x.txt\n%w%\\gone.txt\nC:\\Work\\notes.txt",
      {"1 expanded %W%\\notes.txt|C:\\Work\\notes.txt", "2 unset-variable %NOPE% disabled",
@@ -189,6 +243,11 @@ TEST_P(CheckReportTest, ReportsEachLineThatIsNoOrdinaryEntry) {
   for (size_t I = 1; I < R.Diagnostics.size(); ++I)
     Seen.push_back(Render(R.Diagnostics[I]));
   EXPECT_EQ(Seen, C.Diagnostics);
+  for (const Diagnostic& D : R.Diagnostics)
+    for (const Language Lang : {Language::English, Language::Japanese})
+      for (const std::string_view Never : C.Never)
+        EXPECT_THAT(ToUtf8(DiagnosticMessage(D, Lang)), ::testing::Not(::testing::HasSubstr(Never)))
+            << Render(D);
   const bool Warned = std::any_of(R.Diagnostics.begin(), R.Diagnostics.end(),
                                   [](const Diagnostic& D) { return D.Level == Severity::Warning; });
   EXPECT_EQ(ExitStatus(R), Warned ? 1 : 0);
@@ -333,7 +392,7 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
        "the target C:\\Work\\gone.txt does not exist: the entry is grayed; check the path for a "
        "slip, a renamed or moved file, or a share that is not connected, or delete the line if you "
        "no longer need it",
-       "C:\\Work\\gone.txt が見つからないため、項目は灰色になります。パスに打ち間違いがないか、"
+       "C:\\Work\\gone.txt が見つからないため、項目は灰色になります。パスの入力に誤りがないか、"
        "ファイルの名前が変わったり移動したりしていないか、共有フォルダーにつながっているかを"
        "確かめてください。要らなくなったお気に入りなら、行を削除してください"},
       {"a\tb\tc",
@@ -348,20 +407,19 @@ TEST_F(CheckReportTest, NamesTheCauseInBothLanguages) {
        "空行は、表示名のない無効な項目になります。空行を削除してください。区切り線を入れるには、- "
        "だけの行を書きます"},
       {"# C:\\Work\\old.txt",
-       "a line starting with \"#\" is no comment: the plug-in reads it as a favourite like any "
-       "other: the entry is disabled; to leave a favourite out, delete its line",
-       "「#」で始まる行もコメントにはならず、ほかの行と同じくお気に入りとして読まれます。項目は"
-       "無効になります。使わないお気に入りは行ごと削除してください"},
+       "comments are not supported: a line starting with \"#\" is read as a favourite like any "
+       "other: the entry is disabled; delete the line if it was meant as a remark",
+       "コメントは書けません。「#」で始まる行も、ほかの行と同じくお気に入りとして読まれます。項目は"
+       "無効になります。メモのつもりで書いた行なら、行ごと削除してください"},
       {"\t\u3000C:\\Work",
        "ignored: the line is indented, but comes before the first line without indentation; remove "
        "its indentation",
        "字下げのない最初の行より前にある、字下げされた行なので、無視されます。"
        "字下げをなくしてください"},
       {"\u3000C:\\Work",
-       "the line is indented with a full-width space, which is no indentation (only TABs are): the "
-       "line is read as indented 0 levels: the entry is disabled; indent it with TABs",
-       "全角スペースで字下げされていますが、字下げになるのは TAB だけなので、この行は字下げ 0 段の"
-       "行として読まれます。項目は無効になります。TAB で字下げしてください"},
+       "\u3000C:\\Work begins with a full-width space: the entry is disabled; delete it",
+       "\u3000C:\\Work は全角スペースで始まっています。項目は無効になります。行頭の全角スペースを"
+       "削除してください"},
       {"C:\\Work\\",
        "C:\\Work\\ ends in \\, so the entry's caption is \"Folder \", without a name; "
        "remove the \\ at its end",
@@ -459,7 +517,7 @@ TEST_F(FavouritesTest, CheckNotesATargetThatDoesNotAnswerInTime) {
 
 TEST_F(FavouritesTest, CheckTextAndJsonForms) {
   const Report R = CheckSettings("A\n\t\t\tX\nnotes.txt", u"", LookupClock::now() + LookupDeadline);
-  EXPECT_EQ(ToUtf8(FormatText(R, u"s.txt", Language::English)),
+  EXPECT_EQ(ToUtf8(FormatLines(R, u"s.txt", Language::English)),
             "The menu (the favourites; the fixed entries 登録, 設定編集 and キャンセル follow "
             "them):\n"
             "  notes.txt #3 disabled\n"
@@ -474,7 +532,7 @@ TEST_F(FavouritesTest, CheckTextAndJsonForms) {
             "path from a drive (C:\\...) or a share (\\\\server\\share\\...) opens; write the "
             "whole path from the drive\n"
             "3 warnings, 1 note\n");
-  const std::string Japanese = ToUtf8(FormatText(R, u"s.txt", Language::Japanese));
+  const std::string Japanese = ToUtf8(FormatLines(R, u"s.txt", Language::Japanese));
   EXPECT_THAT(Japanese, ::testing::HasSubstr("  notes.txt #3 無効\n(#N: N 行目"));
   EXPECT_THAT(Japanese, ::testing::HasSubstr(
                             "s.txt:1: warning: 2 行目が原因で、サブメニュー「A」はメニューに表示"
@@ -488,6 +546,37 @@ TEST_F(FavouritesTest, CheckTextAndJsonForms) {
   EXPECT_THAT(Json, ::testing::HasSubstr("\"depth\":\"3\",\"allowed\":\"1\",\"excess\":\"2\","
                                          "\"submenus\":[\"A\"]}"));
   EXPECT_THAT(Json, ::testing::HasSubstr("\"caption\":\"A\",\"because\":2}"));
+
+  // For people: the file once, then the problems by line, each a sentence, with the guide's labels.
+  const std::string People = ToUtf8(FormatText(R, u"my-settings", Language::Japanese));
+  EXPECT_THAT(People, ::testing::StartsWith(
+                          "点検したファイル: my-settings\n注記: プラグインはこのファイルを"
+                          "シフト JIS (ANSI) として読みます。\n\nメニュー"));
+  const std::regex Problem("([0-9]+) 行目 (警告|注記): [^\n]*。\n");
+  std::vector<int> Order;
+  for (auto M = std::sregex_iterator(People.begin(), People.end(), Problem);
+       M != std::sregex_iterator(); ++M)
+    Order.push_back(std::stoi((*M)[1]));
+  EXPECT_EQ(Order, (std::vector<int>{1, 2, 3})) << People;
+  EXPECT_EQ(People.find("my-settings"), People.rfind("my-settings"));
+  EXPECT_THAT(People, ::testing::EndsWith("警告 3 件、注記 1 件。\n"));
+
+  // A line's variables are said where the line has a problem, and folded into one note elsewhere;
+  // a file without problems ends saying so.
+  platform::standin::SetEnvironmentValue(u"W", u"C:\\Work");
+  MakeFile(u"C:\\Work\\notes.txt");
+  const std::string Folded = ToUtf8(FormatText(
+      CheckSettings("%W%\\notes.txt\n%W%\\gone.txt", u"", LookupClock::now() + LookupDeadline),
+      u"s.txt", Language::English));
+  EXPECT_THAT(Folded, ::testing::Not(::testing::HasSubstr("Line 1 ")));
+  EXPECT_THAT(Folded, ::testing::HasSubstr("Line 2 note: with its environment variables put in"));
+  EXPECT_THAT(Folded, ::testing::HasSubstr(
+                          "note: environment variables were put in as set here, and the paths then "
+                          "checked, on these lines: 1 ("));
+  EXPECT_THAT(
+      ToUtf8(FormatText(CheckSettings("%W%\\notes.txt", u"", LookupClock::now() + LookupDeadline),
+                        u"s.txt", Language::Japanese)),
+      ::testing::EndsWith("問題はありません。メニューは上のとおりに表示されます。\n"));
 }
 
 TEST_F(FavouritesTest, CheckShowsCaptionsAsTheMenuDrawsThem) {
@@ -504,9 +593,9 @@ TEST_F(FavouritesTest, CheckShowsCaptionsAsTheMenuDrawsThem) {
 TEST_F(FavouritesTest, CheckNamesTheLocaleCodePageItRead) {
   platform::standin::SetCodePages(65001, 932);
   const std::string Text =
-      ToUtf8(FormatText(CheckSettings("\x83\x81\x83\x82\tC:\\Work\\notes.txt", u"",
-                                      LookupClock::now() + LookupDeadline),
-                        u"s.txt", Language::English));
+      ToUtf8(FormatLines(CheckSettings("\x83\x81\x83\x82\tC:\\Work\\notes.txt", u"",
+                                       LookupClock::now() + LookupDeadline),
+                         u"s.txt", Language::English));
   EXPECT_THAT(Text, ::testing::HasSubstr("  メモ #1 grayed\n"));
   EXPECT_THAT(Text, ::testing::HasSubstr("s.txt: note: the plug-in reads this file as CP932\n"));
 }
