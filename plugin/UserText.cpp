@@ -73,6 +73,12 @@ constexpr Said Offline = {
     u"ら、もう一度実行してください。",
     u"The settings file's place cannot be reached over the network. Check the network or drive "
     u"connection, then try again."};
+constexpr Said Missing = {
+    u"設定ファイルまたはそのフォルダーが見つかりません。移動や削除をしていないか、ドライブがつなが"
+    u"っ"
+    u"ているかを確かめてから、もう一度実行してください。",
+    u"The settings file or its folder cannot be found. Check that neither was moved or deleted and "
+    u"that the drive is connected, then try again."};
 constexpr Said SaveChecks = {
     u"設定ファイルが読み取り専用になっていないか、設定ファイルのあるフォルダーに書き込めるか、ほか"
     u"の"
@@ -112,6 +118,8 @@ std::u16string ExplainError(std::u16string_view Message, std::error_code Error) 
       Text += In(Held);
     else if (Kind == platform::ErrorKind::Unreachable)
       Text += In(Offline);
+    else if (Kind == platform::ErrorKind::NotFound || Kind == platform::ErrorKind::NoSuchPlace)
+      Text += In(Missing);
     else
       Text += In(Save ? SaveChecks : LoadChecks);
     return Text;

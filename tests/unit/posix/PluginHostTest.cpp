@@ -252,6 +252,13 @@ TEST_F(HostTest, BoundaryShowsEveryExceptionAndLetsNoneOut) {
        u"the settings file in that program, then try again.\r\n\r\n"
        u"Error:LoadAnsiStringFromFile\r\nC:\\a.txt\r\nDevice or resource busy",
        false},
+      {[] {
+         throw EInOutError(u"Error:SaveAnsiStringToFile\r\nZ:\\a.txt",
+                           std::error_code(ENOENT, std::system_category()));
+       },
+       u"設定ファイルを保存できませんでした。設定ファイルまたはそのフォルダーが見つかりません。移動"
+       u"や削除をしていないか、ドライブがつながっているかを確かめてから、もう一度実行してください。"
+       u"\r\n\r\nError:SaveAnsiStringToFile\r\nZ:\\a.txt\r\nNo such file or directory"},
       {[] { throw Exception(u"Error:FindFile C:\\旧.ini"); },
        u"ファイルが見つかりませんでした。下に示す場所にファイルがあるか確かめてください。\r\n\r\n"
        u"Error:FindFile C:\\旧.ini"},
