@@ -16,7 +16,9 @@ import markdown
 from markdown.extensions.toc import slugify_unicode
 
 # Japanese text on Windows: its own Japanese UI fonts first; lines of about 40 full-width
-# characters; code in a Japanese monospaced font, so that "\" and "⇥" look as in Notepad.
+# characters; code in a Japanese monospaced font, so that "\" and "⇥" look as in Notepad. A long
+# code line wraps inside its box; a header breaks only between words; a table wider than the
+# page scrolls in its own box.
 STYLE = """
 html { background: #fff; color: #222; }
 body { margin: 0; padding: 1.5em 1em 4em;
@@ -32,12 +34,13 @@ code, pre { font-family: "BIZ UDGothic", "MS Gothic", Consolas, "Noto Sans Mono 
   monospace; font-size: .92em; }
 code { background: #f4f1ea; padding: .1em .3em; border-radius: 3px; overflow-wrap: anywhere; }
 pre { background: #f4f1ea; padding: .8em 1em; overflow-x: auto; line-height: 1.5;
-  border-radius: 4px; }
-pre code { background: none; padding: 0; overflow-wrap: normal; }
-table { border-collapse: collapse; margin: 1em 0; width: 100%%; }
-th, td { border: 1px solid #ccc; padding: .35em .6em; vertical-align: top; text-align: left;
-  overflow-wrap: anywhere; }
-th { background: #f7f3ea; }
+  border-radius: 4px; white-space: pre-wrap; overflow-wrap: anywhere; }
+pre code { background: none; padding: 0; overflow-wrap: anywhere; }
+.table { overflow-x: auto; margin: 1em 0; }
+table { border-collapse: collapse; width: 100%%; }
+th, td { border: 1px solid #ccc; padding: .35em .6em; vertical-align: top; text-align: left; }
+th { background: #f7f3ea; overflow-wrap: normal; }
+td { overflow-wrap: break-word; }
 img { max-width: 100%%; height: auto; vertical-align: middle; }
 p > img:only-child { display: block; margin: 1em 0; border: 1px solid #ccc; }
 li > img { height: 1.5em; width: auto; }
@@ -77,6 +80,7 @@ def main():
     )
     body = converter.convert(text)
     body = re.sub(r'href="((?!https?:)[^"#]*)\.md(#[^"]*)?"', r'href="\1.html\2"', body)
+    body = body.replace("<table>", '<div class="table"><table>').replace("</table>", "</table></div>")
     # A line break between two Japanese characters is no space, as a browser would show it.
     parts = re.split(r"(<pre>.*?</pre>)", body, flags=re.S)
     body = "".join(part if part.startswith("<pre>") else JOINED.sub("", part) for part in parts)

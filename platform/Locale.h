@@ -1,6 +1,6 @@
 #pragma once
 
-// The user's locale: its comparison of texts and its legacy code page.
+// The user's locale: its comparison of texts, its legacy code page and its interface language.
 
 #include "platform/Error.h"
 
@@ -20,5 +20,9 @@ namespace marigold::platform {
 // LOCALE_IDEFAULTANSICODEPAGE)): 932 for Japanese, also where the system's ANSI code page is
 // 65001; 0 for a locale without one (Unicode only) or when the call fails.
 uint32_t UserAnsiCodePage();
+
+// The user interface is Japanese: the primary language of GetUserDefaultUILanguage() is
+// LANG_JAPANESE. Messages are shown in Japanese then, in English otherwise.
+bool UserInterfaceIsJapanese();
 
 } // namespace marigold::platform

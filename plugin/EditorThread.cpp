@@ -1,19 +1,21 @@
 #include "plugin/EditorThread.h"
 
 #include "base/TextFormat.h"
+#include "platform/Locale.h"
 
 namespace marigold::plugin {
 
 EInOutError NotAnsweringError(std::u16string_view Path, uint32_t TimeoutMs) {
   const std::u16string Seconds = Decimal(static_cast<int64_t>((TimeoutMs + 999) / 1000));
-  return EInOutError(u"設定ファイルのあるフォルダーが " + Seconds +
-                     u" 秒待っても応答しないため、中止しました。ネットワークやドライブの接続を確"
-                     u"かめてから、もう一度実行してください。\r\n"
-                     u"The folder of the settings file did not answer within " +
-                     Seconds +
-                     u" seconds, so the command stopped. Check the network or drive connection, "
-                     u"then try again.\r\n\r\n" +
-                     std::u16string(Path));
+  std::u16string Text =
+      platform::UserInterfaceIsJapanese()
+          ? u"設定ファイルのあるフォルダーが " + Seconds +
+                u" 秒待っても応答しないため、中止しました。ネットワークやドライブの接続を確かめてか"
+                u"ら、もう一度実行してください。"
+          : u"The folder of the settings file did not answer within " + Seconds +
+                u" seconds, so the command stopped. Check the network or drive connection, then "
+                u"try again.";
+  return EInOutError(Text + u"\r\n\r\n" + std::u16string(Path));
 }
 
 } // namespace marigold::plugin

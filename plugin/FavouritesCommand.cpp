@@ -12,6 +12,7 @@
 #include "lib/TextEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Locale.h"
 #include "platform/Lock.h"
 #include "platform/Menu.h"
 #include "platform/Process.h"
@@ -81,12 +82,22 @@ uint32_t EnabledWhen(bool Condition) {
 
 void ReportUnstorableName(WindowHandle Owner, std::u16string_view FileName, TextEncoding Encoding,
                           std::u16string_view Settings) {
-  std::u16string Text = u"「";
+  const bool Japanese = platform::UserInterfaceIsJapanese();
+  // ANSI is named as the guide and the checker name it.
+  const std::u16string Name =
+      Encoding == TextEncoding::Ansi
+          ? std::u16string(Japanese ? u"シフト JIS (ANSI)"
+                                    : u"ANSI (Shift_JIS on Japanese Windows)")
+          : EncodingName(Encoding);
+  std::u16string Text = Japanese ? u"「" : u"\"";
   Text.append(FileName);
-  Text.append(u"」は、設定ファイルの文字コード (");
-  Text.append(EncodingName(Encoding));
-  Text.append(u") で保存できない文字を含むため、登録できません。\r\n"
-              u"設定ファイルを UTF-8 で保存し直すと登録できます。\r\n\r\n設定ファイル: ");
+  Text.append(Japanese ? u"」は、設定ファイルの文字コード ("
+                       : u"\" has characters the settings file's encoding (");
+  Text.append(Name);
+  Text.append(Japanese ? u") で保存できない文字を含むため、登録できません。\r\n"
+                         u"設定ファイルを UTF-8 で保存し直すと登録できます。\r\n\r\n設定ファイル: "
+                       : u") cannot store, so it cannot be registered.\r\n"
+                         u"Save the settings file as UTF-8 to register it.\r\n\r\nSettings file: ");
   Text.append(Settings);
   platform::ShowMessageBox(Owner, Text, u"Marigold", platform::mb::IconWarning);
 }
@@ -171,13 +182,13 @@ bool IsFolderOrLink(const platform::Result<uint32_t>& Attributes) {
 
 EInOutError PlantedAtLockError(std::u16string_view LockFile) {
   const std::u16string Name(LockFile);
-  return EInOutError(u"設定ファイルのロック用ファイル " + Name +
-                     u" の場所にフォルダー (またはリンク) があるため、設定ファイルを書き換えられ"
-                     u"ません。それを削除してから、もう一度実行してください。\r\n"
-                     u"A folder (or a link) lies where the settings file's lock file " +
-                     Name +
-                     u" belongs, so the settings file cannot be rewritten. Delete it, then try "
-                     u"again.");
+  return EInOutError(
+      platform::UserInterfaceIsJapanese()
+          ? u"設定ファイルのロック用ファイル " + Name +
+                u" の場所にフォルダー (またはリンク) があるため、設定ファイルを書き換えられません。"
+                u"それを削除してから、もう一度実行してください。"
+          : u"A folder (or a link) lies where the settings file's lock file " + Name +
+                u" belongs, so the settings file cannot be rewritten. Delete it, then try again.");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "plugin/EditorThread.h"
 #include "plugin/FavouritesCommand.h"
 #include "plugin/PluginLibrary.h"
+#include "plugin/UserText.h"
 #include "plugin/plugin.h"
 
 #include <atomic>
@@ -91,41 +92,40 @@ bool UserAgreesToMigrate(const SettingsFiles& Files, bool BackUpBoth) {
                                   MigrationCaption, MigrationStyle) == platform::mb::IdYes;
 }
 
-constexpr std::u16string_view HeldElsewhereText =
-    u"ほかのプログラムが設定ファイルを開いたままにしているため、読み書きできません。"
-    u"そのプログラムで設定ファイルを閉じてから、もう一度実行してください。\r\n"
-    u"Another program has the settings file open, so it cannot be read or written. "
-    u"Close the settings file in that program, then try again.";
-
-constexpr std::u16string_view RestoredText =
-    u"設定ファイルが見つからなかったため、前回の保存で残ったコピーから元に戻しました。\r\n"
-    u"The settings file was missing, so it was restored from the copy an earlier save left.";
-constexpr std::u16string_view RepairedText =
-    u"前回の保存が設定ファイルの書き換えの途中で止まっていたため、"
-    u"書き換える前の内容をコピーから元に戻しました。\r\n"
-    u"An earlier save stopped halfway through rewriting the settings file, so its content from "
-    u"before that save was restored from the copy.";
-
 void TellRestored(const TSaveRecovery& Recovery, std::u16string_view Path) {
-  std::u16string Text(Recovery.Kind == TSaveRecovery::Restored ? RestoredText : RepairedText);
-  Text += u"\r\n\r\n設定ファイル (settings file): " + std::u16string(Path);
-  Text += u"\r\n復元元のコピー (restored from): " + Recovery.From;
+  const bool Restored = Recovery.Kind == TSaveRecovery::Restored;
+  std::u16string Text(
+      Restored
+          ? InUserLanguage(
+                u"設定ファイルが見つからなかったため、前回の保存で残ったコピーから元に戻しました。",
+                u"The settings file was missing, so it was restored from the copy an earlier "
+                u"save left.")
+          : InUserLanguage(u"前回の保存が設定ファイルの書き換えの途中で止まっていたため、"
+                           u"書き換える前の内容をコピーから元に戻しました。",
+                           u"An earlier save stopped halfway through rewriting the settings "
+                           u"file, so its content from before that save was restored from the "
+                           u"copy."));
+  Text += InUserLanguage(u"\r\n\r\n設定ファイル: ", u"\r\n\r\nSettings file: ");
+  Text += Path;
+  Text += InUserLanguage(u"\r\n復元元のコピー: ", u"\r\nRestored from: ");
+  Text += Recovery.From;
   platform::ShowMessageBox(HostWindow, Text, u"Marigold", platform::mb::IconWarning);
 }
 
-constexpr std::u16string_view NotOursText =
-    u"設定ファイルの横に、このユーザーの保存が作ったものではないコピーがあります。"
-    u"別のコンピューターや別のユーザーのものかもしれないため、使わずにそのまま残しています。"
-    u"不要なら確認してから削除してください。この案内は一度だけ表示します。\r\n"
-    u"Beside the settings file lie copies that no save of this user made. They may be another "
-    u"computer's or another user's, so they were neither used nor removed. Check them and delete "
-    u"them if they are not needed. This is shown once.";
-
 void TellNotOurs(const std::vector<std::u16string>& Copies, std::u16string_view Path) {
-  std::u16string Text(NotOursText);
-  Text += u"\r\n\r\n設定ファイル (settings file): " + std::u16string(Path);
-  for (const std::u16string& Copy : Copies)
-    Text += u"\r\nコピー (copy): " + Copy;
+  std::u16string Text(InUserLanguage(
+      u"設定ファイルの横に、このユーザーの保存が作ったものではないコピーがあります。"
+      u"別のコンピューターや別のユーザーのものかもしれないため、使わずにそのまま残しています。"
+      u"不要なら確認してから削除してください。この案内は一度だけ表示します。",
+      u"Beside the settings file lie copies that no save of this user made. They may be another "
+      u"computer's or another user's, so they were neither used nor removed. Check them and "
+      u"delete them if they are not needed. This is shown once."));
+  Text += InUserLanguage(u"\r\n\r\n設定ファイル: ", u"\r\n\r\nSettings file: ");
+  Text += Path;
+  for (const std::u16string& Copy : Copies) {
+    Text += InUserLanguage(u"\r\nコピー: ", u"\r\nCopy: ");
+    Text += Copy;
+  }
   platform::ShowMessageBox(HostWindow, Text, u"Marigold", platform::mb::IconWarning);
 }
 
@@ -278,15 +278,14 @@ THostAnswer AskPlugInsFolder(platform::WindowHandle Window, size_t Capacity) {
   std::u16string Head(Value.substr(0, ShownUnits));
   if (!Head.empty() && Head.back() >= 0xD800 && Head.back() <= 0xDBFF)
     Head.pop_back(); // half a character
-  throw Exception(u"エディターの設定「PlugInsFolder」(プラグインフォルダー) が長すぎるため、"
-                  u"設定ファイルの場所がわかりません。何も作成していません。\r\n"
-                  u"設定の先頭: " +
-                  Head +
-                  u"…\r\n\r\n"
-                  u"The editor's setting \"PlugInsFolder\" (the plug-ins folder) is too long to "
-                  u"be read, so the settings file cannot be found. Nothing was created.\r\n"
-                  u"It begins: " +
-                  Head + u"…");
+  throw Exception(
+      std::u16string(InUserLanguage(
+          u"エディターの設定「PlugInsFolder」(プラグインフォルダー) が長すぎるため、"
+          u"設定ファイルの場所がわかりません。何も作成していません。\r\n設定の先頭: ",
+          u"The editor's setting \"PlugInsFolder\" (the plug-ins folder) is too long to "
+          u"be read, so the settings file cannot be found. Nothing was created.\r\n"
+          u"It begins: ")) +
+      Head + u"…");
 }
 
 } // namespace
@@ -336,13 +335,7 @@ void CreateSettingsFolder(std::u16string_view Path) {
 
 void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
   CreateSettingsFolder(Path);
-  try {
-    SaveAnsiStringToFile(Path, Data, Mode, GetSaveCopyFolder());
-  } catch (const EInOutError& E) {
-    if (!platform::IsSharingViolation(E.Code()))
-      throw;
-    throw EInOutError(E.Message() + u"\r\n" + std::u16string(HeldElsewhereText));
-  }
+  SaveAnsiStringToFile(Path, Data, Mode, GetSaveCopyFolder());
 }
 
 std::u16string GetSaveCopyFolder() {
@@ -351,14 +344,7 @@ std::u16string GetSaveCopyFolder() {
 }
 
 std::string LoadSettingsBytes(std::u16string_view Path) {
-  try {
-    return LoadAnsiStringFromFile(Path);
-  } catch (const EInOutError& E) {
-    if (!platform::IsSharingViolation(E.Code()))
-      throw;
-    // The plain words stand for the system's own text.
-    throw EInOutError(E.Message() + u"\r\n" + std::u16string(HeldElsewhereText));
-  }
+  return LoadAnsiStringFromFile(Path);
 }
 
 void RecoverSettingsFile(std::u16string_view Path) {

@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Error.h"
 #include "plugin/PluginLibrary.h"
+#include "plugin/UserText.h"
 #include "plugin/plugin.h"
 
 #include <algorithm>
@@ -85,13 +86,17 @@ void ReportCurrentException(platform::WindowHandle Owner) noexcept {
     try {
       throw;
     } catch (const Exception& E) {
-      Text = E.Message();
+      // The operation's own "Error:" lines stay as they are, after words a user can act on.
+      Text = ExplainError(E.Message(), E.Code());
+      if (!Text.empty())
+        Text += u"\r\n\r\n";
+      Text += E.Message();
       if (const std::u16string Reason = platform::SystemReason(E.Code()); !Reason.empty())
         Text += u"\r\n" + Reason;
     } catch (const std::exception& E) {
       Text = Widen(E.what());
     } catch (...) {
-      Text = u"不明なエラーが発生しました。";
+      Text = InUserLanguage(u"予期しないエラーが発生しました。", u"An unexpected error occurred.");
     }
     platform::ShowMessageBox(Owner, Text, Widen(PlugInName),
                              platform::mb::Ok | platform::mb::IconError);

@@ -30,4 +30,8 @@ uint32_t UserAnsiCodePage() {
   return standin::Script().UserAnsiCodePage;
 }
 
+bool UserInterfaceIsJapanese() {
+  return standin::Script().JapaneseInterface;
+}
+
 } // namespace marigold::platform

@@ -29,6 +29,10 @@ void SetCodePages(uint32_t Ansi, uint32_t UserAnsi) {
   Script().UserAnsiCodePage = UserAnsi;
 }
 
+void SetJapaneseInterface(bool Japanese) {
+  Script().JapaneseInterface = Japanese;
+}
+
 void Reset() {
   Script() = Scripted{};
 }

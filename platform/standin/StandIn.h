@@ -40,6 +40,9 @@ const std::vector<std::u16string>& StartedProcesses();
 // then those of UTF-8.
 void SetCodePages(uint32_t Ansi, uint32_t UserAnsi);
 
+// The user interface language: Japanese (the default) or another, for which messages are English.
+void SetJapaneseInterface(bool Japanese);
+
 // Moves SteadyClock forward by Step for every thread, as that much time passing would; waits
 // until a time point end by it. The clock never goes back: Reset() leaves it.
 void AdvanceClock(std::chrono::nanoseconds Step);

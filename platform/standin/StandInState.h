@@ -15,6 +15,7 @@ struct Scripted {
   std::vector<std::u16string> Started;
   uint32_t AnsiCodePage = 932;
   uint32_t UserAnsiCodePage = 932;
+  bool JapaneseInterface = true;
 };
 
 // The one script of this process; Reset() restores its defaults.

@@ -31,4 +31,8 @@ uint32_t UserAnsiCodePage() {
   return CodePage;
 }
 
+bool UserInterfaceIsJapanese() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
 } // namespace marigold::platform

@@ -79,25 +79,38 @@ check "Marigold.dll is byte for byte $shipped" cmp "$dir/Marigold.dll" "$shipped
 check "the DLL's exports and imports, and the subsystem version of both programs" \
   bash "$root/tests/e2e/check-dll.sh" "$objdump" pei-i386 "$dir/Marigold.dll"
 
-# The fixed part of the version block (file version $version.0, product version 0.0.0.0) and its
-# FileVersion text, read from the image as data.
+# The fixed part of each version block (file version $version.0; product version 0.0.0.0 for the
+# DLL, $version.0 for the checker) and the texts Explorer shows, read from the image as data.
 version_block() {
-  python3 - "$dir/Marigold.dll" "$version" <<'PY'
+  python3 - "$1" "$version" "$2" <<'PY'
 import re, struct, sys
-image, version = open(sys.argv[1], "rb").read(), sys.argv[2]
+image, version, product = open(sys.argv[1], "rb").read(), sys.argv[2], sys.argv[3]
 at = image.find(struct.pack("<I", 0xFEEF04BD))
 if at < 0:
     sys.exit("no version block")
 file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<4I", image, at + 8)
-got = f"{file_ms >> 16}.{file_ms & 0xFFFF}.{file_ls >> 16}.{file_ls & 0xFFFF}"
-if got != version + ".0" or product_ms or product_ls:
-    sys.exit(f"file version {got}, product version {product_ms:#x}.{product_ls:#x}")
-key, value = "FileVersion\0".encode("utf-16-le"), (version + ".0\0").encode("utf-16-le")
-if not re.search(re.escape(key) + b"(?:\0\0)?" + re.escape(value), image):
-    sys.exit(f'no FileVersion text "{version}.0"')
+def text(ms, ls):
+    return f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+if text(file_ms, file_ls) != version + ".0" or text(product_ms, product_ls) != product:
+    sys.exit(f"file version {text(file_ms, file_ls)}, product version {text(product_ms, product_ls)}")
+if b"041104B0".decode().encode("utf-16-le") not in image:
+    sys.exit("no string block for 0411 (Japanese), code page 1200")
+def value(key):
+    # A VALUE's text follows its key and the padding to a 4-byte boundary.
+    found = re.search(re.escape((key + "\0").encode("utf-16-le")) + b"(?:\0\0)?((?:[^\0].|\0[^\0])+)\0\0", image, re.S)
+    return found.group(1).decode("utf-16-le", "replace") if found else ""
+for key, expected in [("FileVersion", version + ".0"), ("ProductVersion", version)]:
+    if value(key) != expected:
+        sys.exit(f'{key} is "{value(key)}", not "{expected}"')
+for key in ["FileDescription", "ProductName", "LegalCopyright", "CompanyName", "OriginalFilename"]:
+    if not value(key).strip():
+        sys.exit(f"{key} is empty")
 PY
 }
-check "the DLL's version block says $version.0" version_block
+check "the DLL's version block says $version.0, with its description, product and copyright" \
+  version_block "$dir/Marigold.dll" 0.0.0.0
+check "the checker's version block says $version.0, with its description, product and copyright" \
+  version_block "$dir/marigold-check.exe" "$version.0"
 
 # Text for Notepad: a byte order mark, CRLF only, the version in the title.
 readme_ok() {
@@ -119,7 +132,7 @@ sample_ok() {
 check "the example settings file is code page 932, CRLF, with TABs" sample_ok
 
 for language in ja en; do
-  check "guide.$language.html in Chromium: every picture loads, every link inside the zip leads to its place, no wider than 1024 px" \
+  check "guide.$language.html in Chromium: every picture loads, every link inside the zip leads to its place, nothing cut off at 1280 or 800 px, no header breaks a word" \
     python3 "$root/tests/e2e/render-guide.py" "$dir/guide/guide.$language.html" \
     "$root/build/guide-check/guide.$language.png"
 done

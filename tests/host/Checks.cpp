@@ -32,6 +32,11 @@ std::string Utf8(std::u16string_view Text) {
   return Utf8(std::wstring_view(reinterpret_cast<const wchar_t*>(Text.data()), Text.size()));
 }
 
+std::wstring InUiLanguage(std::wstring_view Japanese, std::wstring_view English) {
+  return std::wstring(PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE ? Japanese
+                                                                                 : English);
+}
+
 void Print(const std::string& Line) {
   std::fwrite(Line.data(), 1, Line.size(), stdout);
   std::fputc('\n', stdout);

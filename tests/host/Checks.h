@@ -14,6 +14,9 @@ namespace host {
 std::string Narrow(std::wstring_view Text, unsigned CodePage);
 std::string Utf8(std::wstring_view Text);
 std::string Utf8(std::u16string_view Text);
+// The words the plug-in shows in this prefix's user interface language: Japanese where its
+// primary language is Japanese, English elsewhere.
+std::wstring InUiLanguage(std::wstring_view Japanese, std::wstring_view English);
 // One line to standard output, UTF-8.
 void Print(const std::string& Line);
 

@@ -104,7 +104,9 @@ MARIGOLD_HOST_SCENARIO("favourites-answers-while-migrating", FavouritesAnswersWh
     CheckEqual(Boxes.size(), size_t{R.GivesUp ? 2u : 1u},
                Name + "the question, and the folder's silence when the editor gave up");
     if (R.GivesUp && Boxes.size() == 2)
-      Check(Boxes[1].Text.rfind(L"設定ファイルのあるフォルダーが 10 秒待っても応答しない", 0) == 0,
+      Check(Boxes[1].Text.starts_with(
+                InUiLanguage(L"設定ファイルのあるフォルダーが 10 秒待っても応答しない",
+                             L"The folder of the settings file did not answer within 10 seconds")),
             Name + "it says the folder did not answer: " + Utf8(Boxes[1].Text));
     // A rename that answers after the editor gave up goes on to the end of the migration.
     for (int Waited = 0; Waited < 100 && FileExistsW(Stage.SettingsFile() + L".lock"); ++Waited)
@@ -174,7 +176,9 @@ MARIGOLD_HOST_SCENARIO("favourites-folder-not-answering", FavouritesFolderNotAns
   Check(!Driver.Shown, "no menu of a file that could not be read");
   CheckEqual(Boxes.size(), size_t{1}, "one message box");
   if (!Boxes.empty())
-    Check(Boxes[0].Text.rfind(L"設定ファイルのあるフォルダーが 5 秒待っても応答しない", 0) == 0,
-          "it says in Japanese first that the folder did not answer: " + Utf8(Boxes[0].Text));
+    Check(Boxes[0].Text.starts_with(
+              InUiLanguage(L"設定ファイルのあるフォルダーが 5 秒待っても応答しない",
+                           L"The folder of the settings file did not answer within 5 seconds")),
+          "it says in the user's language that the folder did not answer: " + Utf8(Boxes[0].Text));
   Check(!FileExistsW(Plugins + L"\\Marigolds_Setting.txt"), "no settings file was created");
 }

@@ -188,11 +188,14 @@ MARIGOLD_HOST_SCENARIO("favourites-save-error", FavouritesSaveError) {
     // The specified text, then on lines of their own why: another program holds the file.
     const std::wstring Specified = L"Error:SaveAnsiStringToFile\r\n" + Stage.SettingsFile();
     const std::wstring& Text = Boxes[0].Text;
-    CheckEqual(Text.substr(0, Specified.size() + 2), Specified + L"\r\n", "its text first");
-    const std::wstring Reason = Text.substr(std::min(Text.size(), Specified.size() + 2));
-    Check(Reason.starts_with(L"ほかのプログラムが設定ファイルを開いたままにしているため") ||
-              Reason == SystemText(ERROR_ACCESS_DENIED),
-          "then why: the file is held by another program (" + Utf8(Reason) + ")");
+    const size_t At = Text.find(L"\r\n\r\n" + Specified + L"\r\n");
+    Check(At != std::wstring::npos, "the specified text after the plain words: " + Utf8(Text));
+    const std::wstring Why = Text.substr(0, std::min(At, Text.size()));
+    Check(Why.find(InUiLanguage(L"ほかのプログラムが設定ファイルを開いたままにしています。",
+                                L"Another program has the settings file open.")) !=
+                  std::wstring::npos ||
+              Why.find(InUiLanguage(L"読み取り専用", L"read-only")) != std::wstring::npos,
+          "first why: the file is held by another program (" + Utf8(Why) + ")");
     Check(Boxes[0].ErrorIcon, "it shows the error icon");
   }
   CheckEqual(ReadBytes(Stage.SettingsFile()), Before, "the settings file is unchanged");
@@ -214,8 +217,11 @@ static void RegisterBesideAFolderAtTheLock(const Context& Ctx, const std::wstrin
   RemoveDirectoryW(Lock.c_str());
   CheckEqual(Boxes.size(), size_t{1}, "the error is shown in a message box");
   if (!Boxes.empty())
-    Check(Boxes[0].Text.starts_with(L"設定ファイルのロック用ファイル " + Lock +
-                                    L" の場所にフォルダー (またはリンク) がある"),
+    Check(Boxes[0].Text.starts_with(
+              InUiLanguage(L"設定ファイルのロック用ファイル " + Lock +
+                               L" の場所にフォルダー (またはリンク) がある",
+                           L"A folder (or a link) lies where the settings file's lock file " +
+                               Lock + L" belongs")),
           "it names the folder: " + Utf8(Boxes[0].Text));
   CheckEqual(ReadBytes(Stage.SettingsFile()), std::string("C:\\Work\\notes.txt"),
              "the settings file is unchanged");

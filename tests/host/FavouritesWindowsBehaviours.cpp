@@ -295,7 +295,9 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
   const std::string New = "notes.txt\tC:\\Work\\notes.txt\r\n" + Former;
   const std::wstring OtherName = Stage.Folder() + L"-other\\Marigolds_Setting.txt";
   CreateDirectoryW((Stage.Folder() + L"-other").c_str(), nullptr);
-  const std::wstring HeldText = L"ほかのプログラムが設定ファイルを開いたままにしているため";
+  const std::wstring HeldText =
+      InUiLanguage(L"ほかのプログラムが設定ファイルを開いたままにしています。",
+                   L"Another program has the settings file open.");
   for (const auto& Row : failures::WindowsFailureRows) {
     if (!(Row.RunsOn & failures::Host))
       continue;
@@ -349,13 +351,13 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
     const std::wstring Operation =
         HeldForGood ? L"LoadAnsiStringFromFile" : L"SaveAnsiStringToFile";
     if (!Boxes.empty())
-      Check(Boxes[0].Text.starts_with(L"Error:" + Operation + L"\r\n" + Settings + L"\r\n"),
-            "the save error" + What);
+      Check(Boxes[0].Text.find(L"\r\n\r\nError:" + Operation + L"\r\n" + Settings + L"\r\n") !=
+                std::wstring::npos,
+            "plain words, then the save error" + What);
     if (Refused && !Boxes.empty())
-      CheckEqual(Boxes[0].Text,
-                 L"Error:SaveAnsiStringToFile\r\n" + Settings + L"\r\n" +
-                     SystemText(static_cast<DWORD>(Row.Error)),
-                 "the save error with the system's reason" + What);
+      Check(Boxes[0].Text.ends_with(L"\r\n\r\nError:SaveAnsiStringToFile\r\n" + Settings + L"\r\n" +
+                                    SystemText(static_cast<DWORD>(Row.Error))),
+            "the save error with the system's reason" + What);
     if ((Row.What == Shows::HeldSharingReading || HeldForGood ||
          Row.What == Shows::ReplaceRefused) &&
         !Boxes.empty())
@@ -375,8 +377,9 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
                  "the next command finds every former line" + What);
       Check(Next.Tree.starts_with("notes.txt #1\n-\n"), "the next menu shows them" + What);
       for (const auto& Box : Restored)
-        Check(Box.Text.starts_with(L"設定ファイル") || Box.Text.starts_with(L"前回の保存"),
-              "the restore is told in Japanese first" + What);
+        Check(Box.Text.starts_with(InUiLanguage(L"設定ファイル", L"The settings file")) ||
+                  Box.Text.starts_with(InUiLanguage(L"前回の保存", L"An earlier save")),
+              "the restore is told in the user's language" + What);
     }
     CheckEqual(ReadBytes(Folder + std::wstring(SettingsName)),
                Row.After == failures::Ends::New ? New : Former,

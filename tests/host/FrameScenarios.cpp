@@ -136,11 +136,21 @@ void CheckResources(HMODULE Module, const std::wstring& Path, const std::string&
   bool Present = false;
   CheckEqual(VersionText(Block, L"FileVersion", &Present),
              std::wstring(L"" MARIGOLD_FILE_VERSION_TEXT), Which + ": FileVersion text");
-  for (const wchar_t* Name :
-       {L"Comments", L"CompanyName", L"FileDescription", L"InternalName", L"LegalCopyright",
-        L"LegalTrademarks", L"OriginalFilename", L"ProductName", L"ProductVersion"})
-    CheckEqual(VersionText(Block, Name, &Present), std::wstring(),
-               Which + ": version text " + Utf8(std::wstring_view(Name)) + " is empty");
+  // What Explorer shows under Properties > Details; the rest stays empty.
+  const std::pair<const wchar_t*, std::wstring> Texts[] = {
+      {L"Comments", L""},
+      {L"CompanyName", L"" MARIGOLD_COMPANY_TEXT},
+      {L"FileDescription", L"Marigold お気に入りメニュー プラグイン"},
+      {L"InternalName", L"Marigold"},
+      {L"LegalCopyright", L"" MARIGOLD_COPYRIGHT_TEXT},
+      {L"LegalTrademarks", L""},
+      {L"OriginalFilename", L"Marigold.dll"},
+      {L"ProductName", L"" MARIGOLD_PRODUCT_TEXT},
+      {L"ProductVersion", L"" MARIGOLD_VERSION_TEXT},
+  };
+  for (const auto& [Name, Text] : Texts)
+    CheckEqual(VersionText(Block, Name, &Present), Text,
+               Which + ": version text " + Utf8(std::wstring_view(Name)));
 }
 
 } // namespace
@@ -449,8 +459,11 @@ MARIGOLD_HOST_SCENARIO("command-error", CommandError) {
     CheckEqual(Seen.size(), size_t{1}, "one error box");
     if (Seen.size() == 1) {
       CheckEqual(Seen[0].Caption, std::wstring(L"Marigold"), "error caption");
-      Check(Seen[0].Text.rfind(L"Error:", 0) == 0,
-            "the error's own message: " + Show(Seen[0].Text));
+      Check(Seen[0].Text.find(L"\r\n\r\nError:SaveAnsiStringToFile\r\n") != std::wstring::npos &&
+                Seen[0].Text.starts_with(InUiLanguage(L"設定ファイルを保存できませんでした。",
+                                                      L"The settings file could not be saved.")),
+            "plain words in the user's language, then the error's own message: " +
+                Show(Seen[0].Text));
       Check(Seen[0].Buttons == std::vector<int>{IDOK}, "an OK button only");
       Check(Seen[0].ErrorIcon, "the error icon");
     }

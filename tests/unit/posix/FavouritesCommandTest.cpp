@@ -278,8 +278,12 @@ TEST_F(CommandTest, SaveErrorIsShownAfterEverythingIsReleasedAndTheFileKept) {
   EXPECT_EQ(Box.Owner, Editor);
   EXPECT_EQ(Box.Caption, u"Marigold");
   // The specified text, then the system's reason for the write that the disk did not take.
-  EXPECT_EQ(Box.Text, u"Error:SaveAnsiStringToFile\r\n" + std::u16string(Settings) +
-                          u"\r\nNo space left on device");
+  EXPECT_EQ(Box.Text,
+            u"設定ファイルを保存できませんでした。設定ファイルが読み取り専用になっていないか、"
+            u"設定ファイルのあるフォルダーに書き込めるか、ほかのプログラムが設定ファイル"
+            u"を開いたままにしていないかを確かめてから、もう一度実行してください。\r\n\r\n"
+            u"Error:SaveAnsiStringToFile\r\n" +
+                std::u16string(Settings) + u"\r\nNo space left on device");
   EXPECT_EQ(LiveAtMessage, 0);
   EXPECT_EQ(Read(Settings), "a\r\n");
 }
@@ -365,6 +369,7 @@ TEST_F(CommandTest, ANameTheFileCannotHoldIsRefusedInAnsiAndRegisteredInUtf8) {
   EXPECT_EQ(Box.Caption, u"Marigold");
   EXPECT_NE(Box.Text.find(u"C:\\Work\\한국어.txt"), std::u16string::npos);
   EXPECT_NE(Box.Text.find(u"UTF-8"), std::u16string::npos);
+  EXPECT_NE(Box.Text.find(u"(シフト JIS (ANSI))"), std::u16string::npos) << ToUtf8(Box.Text);
 
   Run("\xE3\x83\xA1\r\n", [](auto Menu) { return IdOf(Menu, RegisterFileCaption); });
   EXPECT_EQ(Read(Settings), "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4.txt\tC:\\Work\\"

@@ -225,33 +225,64 @@ TEST_F(HostTest, UninstallAnswersOneOnlyForYes) {
 }
 
 TEST_F(HostTest, BoundaryShowsEveryExceptionAndLetsNoneOut) {
+  const std::u16string SaveChecks = u"設定ファイルを保存できませんでした。設定ファイルが読み取り専"
+                                    u"用になっていないか、設定ファイル"
+                                    u"のあるフォルダーに書き込めるか、ほかのプログラムが設定ファイ"
+                                    u"ルを開いたままにしていないかを確"
+                                    u"かめてから、もう一度実行してください。\r\n\r\n";
   struct Case {
     std::function<void()> Body;
-    std::u16string Text; // empty: any non-empty text
+    std::u16string Text;
+    bool Japanese = true; // the user interface's language
   } Cases[] = {
+      // Plain words in the user's language first, then the specified text as it is.
       {[] { throw EInOutError(u"Error:SaveAnsiStringToFile\r\nC:\\設定.txt"); },
-       u"Error:SaveAnsiStringToFile\r\nC:\\設定.txt"},
+       SaveChecks + u"Error:SaveAnsiStringToFile\r\nC:\\設定.txt"},
       // The system's reason, where there is one, on a line of its own after the text.
       {[] {
          throw EInOutError(u"Error:SaveAnsiStringToFile\r\nC:\\a.txt",
                            std::error_code(EACCES, std::system_category()));
        },
-       u"Error:SaveAnsiStringToFile\r\nC:\\a.txt\r\nPermission denied"},
+       SaveChecks + u"Error:SaveAnsiStringToFile\r\nC:\\a.txt\r\nPermission denied"},
+      {[] {
+         throw EInOutError(u"Error:LoadAnsiStringFromFile\r\nC:\\a.txt",
+                           std::error_code(EBUSY, std::system_category()));
+       },
+       u"The settings file could not be read. Another program has the settings file open. Close "
+       u"the settings file in that program, then try again.\r\n\r\n"
+       u"Error:LoadAnsiStringFromFile\r\nC:\\a.txt\r\nDevice or resource busy",
+       false},
+      {[] {
+         throw EInOutError(u"Error:SaveAnsiStringToFile\r\nZ:\\a.txt",
+                           std::error_code(ENOENT, std::system_category()));
+       },
+       u"設定ファイルを保存できませんでした。設定ファイルまたはそのフォルダーが見つかりません。移動"
+       u"や削除をしていないか、ドライブがつながっているかを確かめてから、もう一度実行してください。"
+       u"\r\n\r\nError:SaveAnsiStringToFile\r\nZ:\\a.txt\r\nNo such file or directory"},
+      {[] { throw Exception(u"Error:FindFile C:\\旧.ini"); },
+       u"ファイルが見つかりませんでした。下に示す場所にファイルがあるか確かめてください。\r\n\r\n"
+       u"Error:FindFile C:\\旧.ini"},
+      {[] { throw Exception(u"Error:WideCharToMultiByte"); },
+       u"The text could not be converted to ANSI (Shift_JIS on Japanese Windows). Save the "
+       u"settings "
+       u"file as UTF-8, then try again.\r\n\r\nError:WideCharToMultiByte",
+       false},
+      {[] { throw Exception(u"Listエラー (TemplateList\\ListClone, 127 行)"); },
+       u"Listエラー (TemplateList\\ListClone, 127 行)"},
       {[] { throw std::runtime_error("disk on fire"); }, u"disk on fire"},
-      {[] { throw 42; }, u""},
+      {[] { throw 42; }, u"予期しないエラーが発生しました。"},
+      {[] { throw 42; }, u"An unexpected error occurred.", false},
   };
   for (const auto& C : Cases) {
     standin::Reset();
+    standin::SetJapaneseInterface(C.Japanese);
     EXPECT_FALSE(RunGuarded(Editor, C.Body));
     ASSERT_EQ(standin::MessageBoxCalls().size(), 1u);
     const auto& Box = standin::MessageBoxCalls()[0];
     EXPECT_EQ(Box.Owner, Editor);
     EXPECT_EQ(Box.Caption, u"Marigold");
     EXPECT_EQ(Box.Style, 0x10u);
-    if (C.Text.empty())
-      EXPECT_FALSE(Box.Text.empty());
-    else
-      EXPECT_EQ(Box.Text, C.Text);
+    EXPECT_EQ(Box.Text, C.Text);
   }
   standin::Reset();
   EXPECT_TRUE(RunGuarded(Editor, [] {}));
