@@ -1,6 +1,7 @@
 #include "lib/FileUnit.h"
 
 #include "base/Errors.h"
+#include "base/LongPath.h"
 #include "base/TextFormat.h"
 #include "lib/FileNameUnit.h"
 #include "lib/Retry.h"
@@ -25,12 +26,9 @@ namespace marigold {
 
 namespace {
 
-// The platform keeps a path in a field of 260 units including its terminator.
-constexpr size_t PathField = 260;
-
 // A longer path, or one that a NUL would cut short, is never handed to the platform.
-bool FitsPathField(std::u16string_view Path) {
-  return Path.size() < PathField && Path.find(u'\0') == std::u16string_view::npos;
+bool UsablePath(std::u16string_view Path) {
+  return FitsPathField(Path) && Path.find(u'\0') == std::u16string_view::npos;
 }
 
 // Each carries the system's error where the system refused; none where our own rule did.
@@ -289,7 +287,7 @@ bool Made(const SaveRecord& R, const CopyName& Name) {
 // A name beside Target that says what it holds; a bare temporary name where that does not fit.
 std::u16string OurSibling(std::u16string_view Target, CopyKind Kind, Record Content) {
   std::u16string Name = std::u16string(Target) + CopySuffix(Kind, {Content});
-  return FitsPathField(Name) ? Name : TemporarySibling(Target, NextToken());
+  return UsablePath(Name) ? Name : TemporarySibling(Target, NextToken());
 }
 
 // The attributes of what is at Path; none when nothing is (only "not found" says so: any other
@@ -354,7 +352,7 @@ std::vector<FoundCopy> CopiesOf(std::u16string_view Target, std::u16string_view 
     if (&Place != &Places[0].first && CopyFolder.empty())
       continue;
     const std::u16string Pattern = Place + Base + u".~*";
-    if (!FitsPathField(Pattern))
+    if (!UsablePath(Pattern))
       continue;
     for (const platform::DirectoryEntry& Entry : Listed(Pattern)) {
       if ((Entry.Attributes & platform::AttributeDirectory) || Entry.Name.size() <= Base.size())
@@ -374,7 +372,7 @@ std::vector<SaveRecord> RecordsOf(std::u16string_view Target, std::u16string_vie
   if (CopyFolder.empty())
     return Records;
   const std::u16string Pattern = RecordsPattern(Target, CopyFolder);
-  if (!FitsPathField(Pattern))
+  if (!UsablePath(Pattern))
     return Records;
   // A record holds at most a settings file's new bytes and a line; one far larger is no record
   // a save wrote, and is never read.
@@ -447,7 +445,7 @@ public:
       std::u16string Name = CopyKey(Target) + std::u16string(RecordTag);
       AppendHex(Name, NextToken(), 8, HexCase::Lower);
       const std::u16string RecordPath = InFolder(CopyFolder, Name);
-      if (!FitsPathField(RecordPath))
+      if (!UsablePath(RecordPath))
         break;
       auto File = platform::CreateNewFile(RecordPath);
       if (!File) {
@@ -455,11 +453,11 @@ public:
           continue; // a clash of names
         break;
       }
-      if (WriteFlushed(*File, Text)) {
+      if (platform::Failed(WriteFlushed(*File, Text))) {
         (void)platform::DiscardFile(*File);
         break;
       }
-      if (platform::CloseFile(*File)) {
+      if (platform::Failed(platform::CloseFile(*File))) {
         (void)platform::RemoveFile(RecordPath);
         break;
       }
@@ -514,14 +512,14 @@ void RewriteKeepingCopy(std::u16string_view Path, std::u16string_view Target,
   std::u16string CopyPath = std::u16string(Target) + Suffix;
   platform::Result<platform::FileHandle> Copy = platform::AccessDenied();
   std::error_code Error = platform::AccessDenied();
-  if (FitsPathField(CopyPath)) {
+  if (UsablePath(CopyPath)) {
     Copy = platform::CreateNewFile(CopyPath);
     Error = Copy.Error();
   }
   if (!Copy && !CopyFolder.empty()) {
     (void)platform::MakeDirectory(CopyFolder); // the user's own folder, silently where it exists
     CopyPath = InFolder(CopyFolder, CopyKey(Target) + Suffix);
-    if (FitsPathField(CopyPath)) {
+    if (UsablePath(CopyPath)) {
       Copy = platform::CreateNewFile(CopyPath);
       Error = Copy.Error();
     }
@@ -535,14 +533,14 @@ void RewriteKeepingCopy(std::u16string_view Path, std::u16string_view Target,
   bool Touched = false;
   if ((Error = WriteOver(Target, Data, Touched))) {
     bool Again = false;
-    if (!Touched || !WriteOver(Target, Former, Again))
+    if (!Touched || platform::Succeeded(WriteOver(Target, Former, Again)))
       (void)platform::DiscardFile(*Copy);
     else
       (void)platform::CloseFile(*Copy); // the only whole copy of the former file
     FailSave(Path, Error);
   }
   KeepAttributes(Target, FormerAttributes);
-  if (platform::DiscardFile(*Copy))
+  if (platform::Failed(platform::DiscardFile(*Copy)))
     (void)platform::RemoveFile(CopyPath);
 }
 
@@ -559,8 +557,8 @@ std::u16string TargetOf(std::u16string_view Path, uint32_t Attributes) {
 void RemoveIfTargetStands(std::u16string_view Target, std::u16string_view Ours) {
   if (Ours.empty())
     return;
-  const auto Present = FilePresent(Target);
-  if (Present && *Present)
+  const auto Present = PresenceOf(Target);
+  if (Present && *Present == Presence::File)
     (void)platform::RemoveFile(Ours); // housekeeping, silent
 }
 
@@ -592,14 +590,15 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
   const bool MoveInstead =
       platform::ReplaceFailureOf(Error) != platform::ReplaceFailure::NothingMoved;
   // Half-way or not supported: a plain move puts the replacement in place.
-  if (!Error || (MoveInstead && !MoveWhenFree(Replacement, Target, /*ReplaceExisting=*/true))) {
+  if (!Error || (MoveInstead && platform::Succeeded(MoveWhenFree(Replacement, Target,
+                                                                 /*ReplaceExisting=*/true)))) {
     KeepAttributes(Target, FormerAttributes);
     RemoveIfTargetStands(Target, Backup);
     return {};
   }
   if (MoveInstead) {
-    const auto Present = FilePresent(Target);
-    if (Present && !*Present && !Backup.empty())
+    const auto Present = PresenceOf(Target);
+    if (Present && *Present == Presence::Absent && !Backup.empty())
       (void)MoveWhenFree(Backup, Target, /*ReplaceExisting=*/false); // back in place
   }
   RemoveIfTargetStands(Target, Backup);
@@ -608,11 +607,13 @@ std::error_code ReplaceExisting(std::u16string_view Target, std::u16string_view 
 
 } // namespace
 
-platform::Result<bool> FilePresent(std::u16string_view Path) {
+platform::Result<Presence> PresenceOf(std::u16string_view Path) {
   const auto Attributes = AttributesIfAny(Path);
   if (!Attributes)
     return Attributes.Error();
-  return *Attributes && (**Attributes & platform::AttributeDirectory) == 0;
+  if (!*Attributes)
+    return Presence::Absent;
+  return (**Attributes & platform::AttributeDirectory) ? Presence::Folder : Presence::File;
 }
 
 EInOutError LoadError(std::u16string_view Path, std::error_code Error) {
@@ -631,7 +632,7 @@ platform::Result<std::u16string> LinkTarget(std::u16string_view Path) {
 }
 
 TFileFindResult FindFile(std::u16string_view Path) {
-  if (!FitsPathField(Path))
+  if (!UsablePath(Path))
     FailFind(Path);
   auto Entry = platform::FindFirstEntry(Path);
   if (!Entry)
@@ -641,7 +642,7 @@ TFileFindResult FindFile(std::u16string_view Path) {
 }
 
 std::string LoadAnsiStringFromFile(std::u16string_view Path) {
-  if (!FitsPathField(Path))
+  if (!UsablePath(Path))
     FailLoad(Path);
   if (FindFile(Path).Attributes & platform::AttributeDirectory)
     return {};
@@ -678,14 +679,14 @@ std::string LoadAnsiStringFromFile(std::u16string_view Path) {
 
 void SaveAnsiStringToFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
                           std::u16string_view CopyFolder) {
-  if (!FitsPathField(Path) || NameStart(Path) == Path.size())
+  if (!UsablePath(Path) || NameStart(Path) == Path.size())
     FailSave(Path);
   // A look-up that cannot tell what is there stops the save before anything is written.
   const auto Found = AttributesIfAny(Path);
   if (!Found)
     FailSave(Path, Found.Error());
   const std::u16string Target = *Found ? TargetOf(Path, **Found) : std::u16string(Path);
-  if (!FitsPathField(Target))
+  if (!UsablePath(Target))
     FailSave(Path);
   const auto Looked = Target == Path ? Found : AttributesIfAny(Target);
   if (!Looked)
@@ -868,19 +869,20 @@ std::optional<std::string> TornRepair(std::u16string_view Target, const FoundCop
 } // namespace
 
 TSaveLeft SaveLeftWork(std::u16string_view Path, std::u16string_view CopyFolder) {
-  if (!FitsPathField(Path))
+  if (!UsablePath(Path))
     return TSaveLeft::Nothing;
   const auto Target = LinkTarget(Path);
-  if (!Target || !FitsPathField(*Target))
+  if (!Target || !UsablePath(*Target))
     return TSaveLeft::Nothing;
-  const auto Present = FilePresent(*Target);
-  if (!Present)
+  const auto Found = PresenceOf(*Target);
+  if (!Found)
     return TSaveLeft::Nothing; // the command's own look reports it
+  const bool Stands = *Found == Presence::File;
   TLook Look;
   try {
     Look = LookAt(*Target, CopyFolder);
   } catch (const Exception&) {
-    if (*Present)
+    if (Stands)
       return TSaveLeft::Nothing; // the present file wins whatever lies beside it
     throw;                       // a missing file with copies unseen: never "no copies"
   }
@@ -890,24 +892,24 @@ TSaveLeft SaveLeftWork(std::u16string_view Path, std::u16string_view CopyFolder)
     Ours = Ours || R;
     Unnamed = Unnamed || (!R && !AlreadyNamed(Look.Named, Look.Copies[I]));
     // Only a torn file waits for the lock: its mend comes before the menu.
-    if (R && *Present && Look.Copies[I].Name.Kind == CopyKind::Former &&
+    if (R && Stands && Look.Copies[I].Name.Kind == CopyKind::Former &&
         TornRepair(*Target, Look.Copies[I], *R))
       return TSaveLeft::Mend;
   }
-  if (!*Present && Ours)
+  if (!Stands && Ours)
     return TSaveLeft::Mend;
   return Ours || Unnamed || !Look.Records.empty() || !Look.Unreadable.empty() ? TSaveLeft::Tidy
                                                                               : TSaveLeft::Nothing;
 }
 
 TSaveRecovery RecoverInterruptedSave(std::u16string_view Path, std::u16string_view CopyFolder) {
-  if (!FitsPathField(Path))
+  if (!UsablePath(Path))
     return {};
   const auto Target = LinkTarget(Path);
-  if (!Target || !FitsPathField(*Target))
+  if (!Target || !UsablePath(*Target))
     return {};
-  const auto Present = FilePresent(*Target);
-  if (!Present)
+  const auto Found = PresenceOf(*Target);
+  if (!Found)
     return {};
   const TLook Look = LookAt(*Target, CopyFolder);
   for (const std::u16string& Record : Look.Unreadable)
@@ -940,7 +942,7 @@ TSaveRecovery RecoverInterruptedSave(std::u16string_view Path, std::u16string_vi
   };
   std::stable_sort(Ours.begin(), Ours.end(), [&](size_t A, size_t B) { return Age(A) < Age(B); });
 
-  bool Stands = *Present;
+  bool Stands = *Found == Presence::File;
   for (const size_t I : Ours) {
     const FoundCopy& Copy = Look.Copies[I];
     std::optional<std::string> Bytes;

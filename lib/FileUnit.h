@@ -31,9 +31,11 @@ struct TFileFindResult {
 [[nodiscard]] EInOutError LoadError(std::u16string_view Path, std::error_code Error = {});
 [[nodiscard]] EInOutError SaveError(std::u16string_view Path, std::error_code Error = {});
 
-// Whether a file (not a folder) is at Path. Only "not found" answers false: any other failure of
-// the look-up (refused, a share that errs) is the system's error, never taken for absence.
-[[nodiscard]] platform::Result<bool> FilePresent(std::u16string_view Path);
+// What is at a path.
+enum class Presence : uint8_t { Absent, File, Folder };
+// What is at Path. Only "not found" answers Absent: any other failure of the look-up (refused, a
+// share that errs) is the system's error, never taken for absence.
+[[nodiscard]] platform::Result<Presence> PresenceOf(std::u16string_view Path);
 
 // The file Path leads to: a symbolic link's target as every call can reach it, or Path itself when
 // it is no link, is missing, or the system cannot name the target. The system's error when the
