@@ -1,7 +1,6 @@
 #include "plugin/FavouritesCommand.h"
 
 #include "base/Errors.h"
-#include "base/LongPath.h"
 #include "base/TextFormat.h"
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
@@ -73,8 +72,7 @@ std::u16string CaretLineNumber(WindowHandle Window) {
 // with its terminator): the editor's path (as Windows takes it without the long-path form) and
 // the active file's path in quotes, " /ff ", the search text in quotes with every unit escaped;
 // the 15,830 units left over are room for a longer editor path.
-static_assert(1 + PathField + 3 + ActiveFileNameCapacity + 1 + 5 + 2 * SelectionLimit + 2 + 1 +
-                  15830 <=
+static_assert(1 + 260 + 3 + ActiveFileNameCapacity + 1 + 5 + 2 * SelectionLimit + 2 + 1 + 15830 <=
               32767);
 
 uint32_t EnabledWhen(bool Condition) {
