@@ -61,6 +61,14 @@ inline bool IsSurrogate(char32_t Code) {
   return Code >= 0xD800 && Code <= 0xDFFF;
 }
 
+// At most Units units of Text, without half a surrogate pair at its end.
+inline std::u16string_view HeadOfText(std::u16string_view Text, size_t Units) {
+  size_t End = 0;
+  while (End < Text.size() && End + CodePointAt(Text, End).Length <= Units)
+    End += CodePointAt(Text, End).Length;
+  return Text.substr(0, End);
+}
+
 // Whether Text holds a surrogate outside a pair, which no Unicode encoding can store.
 inline bool HasLoneSurrogate(std::u16string_view Text) {
   for (size_t I = 0; I < Text.size();) {

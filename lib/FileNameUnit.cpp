@@ -1,5 +1,6 @@
 #include "lib/FileNameUnit.h"
 
+#include "base/LongPath.h"
 #include "base/Unicode.h"
 
 #include "lib/ConstUnit.h"
@@ -92,11 +93,9 @@ bool IsValidPath(std::u16string_view S) {
 }
 
 std::u16string PathFromFinalName(std::u16string_view FinalName) {
-  constexpr std::u16string_view Unc = u"\\\\?\\UNC\\", Local = u"\\\\?\\";
-  if (FinalName.starts_with(Unc))
-    return u"\\\\" + std::u16string(FinalName.substr(Unc.size()));
-  if (FinalName.starts_with(Local) && StartsWithDrivePrefix(FinalName.substr(Local.size())))
-    return std::u16string(FinalName.substr(Local.size()));
+  std::u16string Short = WithoutLongPrefix(FinalName);
+  if (FinalName.starts_with(LongUncPrefix) || StartsWithDrivePrefix(Short))
+    return Short;
   return std::u16string(FinalName);
 }
 

@@ -179,4 +179,13 @@ template <class T> [[nodiscard]] std::error_code ErrorOf(const Result<T>& Answer
   return Answer.Error();
 }
 
+// The one test of a call's answer at the call, for either form: if (Failed(FlushFile(File)))
+// and if (Succeeded(MoveFileTo(...))), never a bare error_code whose "!" would mean success.
+template <class Answer> [[nodiscard]] bool Succeeded(const Answer& A) noexcept {
+  return !ErrorOf(A);
+}
+template <class Answer> [[nodiscard]] bool Failed(const Answer& A) noexcept {
+  return static_cast<bool>(ErrorOf(A));
+}
+
 } // namespace marigold::platform

@@ -3,6 +3,8 @@
 #include "base/TextFormat.h"
 #include "platform/Locale.h"
 
+#include <exception>
+
 namespace marigold::plugin {
 
 EInOutError NotAnsweringError(std::u16string_view Path, uint32_t TimeoutMs) {
@@ -16,6 +18,25 @@ EInOutError NotAnsweringError(std::u16string_view Path, uint32_t TimeoutMs) {
                 u" seconds, so the command stopped. Check the network or drive connection, then "
                 u"try again.";
   return EInOutError(Text + u"\r\n\r\n" + std::u16string(Path));
+}
+
+void RunAnsweringUntil(std::u16string_view Path, uint32_t TimeoutMs, std::function<void()> Step,
+                       const std::function<bool()>& GiveUp) {
+  const auto Error = std::make_shared<std::exception_ptr>();
+  platform::BackgroundWork Work([Error, Step = std::move(Step)] {
+    try {
+      Step();
+    } catch (...) {
+      *Error = std::current_exception();
+    }
+  });
+  if (!Work.WaitAnswering(TimeoutMs)) {
+    if (GiveUp())
+      throw NotAnsweringError(Path, TimeoutMs);
+    (void)Work.WaitAnswering(platform::WaitWithoutBound);
+  }
+  if (*Error)
+    std::rethrow_exception(*Error);
 }
 
 } // namespace marigold::plugin

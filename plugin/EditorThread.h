@@ -7,7 +7,6 @@
 #include "platform/Wait.h"
 
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,29 +22,22 @@ inline constexpr uint32_t SettingsReadTimeoutMs = 5000;
 // English.
 [[nodiscard]] EInOutError NotAnsweringError(std::u16string_view Path, uint32_t TimeoutMs);
 
-// What Step answers, or what it throws, with Step run on a thread of its own while this thread
-// answers the messages sent to its windows. Step must own everything it uses: when it has not
-// returned within TimeoutMs (platform::WaitWithoutBound: no bound) NotAnsweringError(Path) is
-// thrown, and Step goes on by itself with its answer dropped.
+// Step run on a thread of its own while this thread answers the messages sent to its windows;
+// what Step throws is thrown here. Step must own everything it uses: when it has not returned
+// within TimeoutMs (platform::WaitWithoutBound: no bound), GiveUp decides: true throws
+// NotAnsweringError(Path) and leaves Step to go on by itself, false waits for its end.
+void RunAnsweringUntil(std::u16string_view Path, uint32_t TimeoutMs, std::function<void()> Step,
+                       const std::function<bool()>& GiveUp);
+
+// What Step answers, or what it throws, run as RunAnsweringUntil runs it; when it has not
+// returned within TimeoutMs, NotAnsweringError(Path) is thrown and its answer dropped.
 template <class T>
 T RunAnswering(std::u16string_view Path, uint32_t TimeoutMs, std::function<T()> Step) {
-  struct Outcome {
-    std::optional<T> Value;
-    std::exception_ptr Error;
-  };
-  const auto Shared = std::make_shared<Outcome>();
-  platform::BackgroundWork Work([Shared, Step = std::move(Step)] {
-    try {
-      Shared->Value.emplace(Step());
-    } catch (...) {
-      Shared->Error = std::current_exception();
-    }
-  });
-  if (!Work.WaitAnswering(TimeoutMs))
-    throw NotAnsweringError(Path, TimeoutMs);
-  if (Shared->Error)
-    std::rethrow_exception(Shared->Error);
-  return std::move(*Shared->Value);
+  const auto Value = std::make_shared<std::optional<T>>();
+  RunAnsweringUntil(
+      Path, TimeoutMs, [Value, Step = std::move(Step)] { Value->emplace(Step()); },
+      [] { return true; });
+  return std::move(**Value);
 }
 
 } // namespace marigold::plugin

@@ -107,16 +107,7 @@ void ReportUnstorableName(WindowHandle Owner, std::u16string_view FileName, Text
 struct TRegistration {
   enum Phase : uint8_t { Reading, Saving, GivenUp };
   std::atomic<Phase> State{Reading};
-  std::exception_ptr Error;
   std::optional<TextEncoding> Unstorable; // the line cannot be written in the file's encoding
-
-  void Run(const std::u16string& Settings, const std::u16string& Line) noexcept {
-    try {
-      Register(Settings, Line);
-    } catch (...) {
-      Error = std::current_exception();
-    }
-  }
 
   // The file as it is now, not as the menu was built from it: whatever another program wrote
   // meanwhile stays. Its bytes are kept as they are; only the new line is added in front.
@@ -124,10 +115,11 @@ struct TRegistration {
     CreateSettingsFolder(Settings); // for the lock file beside the file, and the save
     // From the read to the save no other editor registers: none loses a line.
     const TSettingsLock Lock(Settings, SettingsLockTimeoutMs);
-    const auto Present = FilePresent(Settings);
+    const auto Present = PresenceOf(Settings);
     if (!Present) // taken for absent, the file would be replaced by the one new line
       throw SaveError(Settings, Present.Error());
-    const std::string Former = *Present ? LoadSettingsBytes(Settings) : std::string();
+    const bool Stands = *Present == Presence::File;
+    const std::string Former = Stands ? LoadSettingsBytes(Settings) : std::string();
     const TextEncoding Encoding = DetectTextEncoding(Former);
     const std::string_view Mark = ByteOrderMark(Encoding);
     // Trimmed as a whole text: no blanks before the new line, none after the last line.
@@ -148,7 +140,7 @@ struct TRegistration {
     if (!State.compare_exchange_strong(Expected, Saving))
       return;
     SaveSettingsFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
-                     *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
+                     Stands ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
   }
 };
 
@@ -281,8 +273,7 @@ void OpenFavourite(const TCommonStringRecordList& Lines, int32_t Index) {
       EncloseWith(Entry.Line.ExpandedPath, Quote, /*IgnoreCase=*/false);
   // Not answered in time: opened as a file, and the editor says what it finds there.
   if (Entry.Kind == FavouriteKind::File || Entry.Kind == FavouriteKind::Unanswered)
-    RunProgram(GetEditorPath(),
-               Entry.Line.Options.empty() ? QuotedPath : QuotedPath + u" /" + Entry.Line.Options);
+    RunProgram(GetEditorPath(), FormatFavouriteTarget(QuotedPath, Entry.Line.Options));
   else if (Entry.Kind == FavouriteKind::Folder)
     RunProgram(GetEditorPath(), QuotedPath);
 }
@@ -296,18 +287,18 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
   std::u16string Line;
   switch (Form) {
   case RegisterForm::FileOnly:
-    Line = JoinStrings(u" ", {Name, S1}, joSkipEmpty) + u"\t" + Path;
+    Line = FormatFavouriteLine(JoinStrings(u" ", {Name, S1}, joSkipEmpty), Path, {});
     break;
   case RegisterForm::LineNumber: {
     // Asked once for the label and once for the target, as the host sees it.
     const std::u16string LabelLine = CaretLineNumber(Window);
-    Line = JoinStrings(u" ", {Name, S1, u"Line:" + LabelLine}, joSkipEmpty) + u"\t" + Path +
-           u" /l " + CaretLineNumber(Window);
+    Line = FormatFavouriteLine(JoinStrings(u" ", {Name, S1, u"Line:" + LabelLine}, joSkipEmpty),
+                               Path, u"l " + CaretLineNumber(Window));
     break;
   }
   case RegisterForm::Search:
-    Line =
-        JoinStrings(u" ", {Name, S1}, joSkipEmpty) + u"\t" + Path + u" /ff " + QuoteSearchText(S1);
+    Line = FormatFavouriteLine(JoinStrings(u" ", {Name, S1}, joSkipEmpty), Path,
+                               u"ff " + QuoteSearchText(S1));
     break;
   }
 
@@ -317,16 +308,13 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
   // is what happened to the file.
   const std::u16string Settings = GetSettingsFileNameAnswering();
   const auto Shared = std::make_shared<TRegistration>();
-  platform::BackgroundWork Work([Shared, Settings, Line] { Shared->Run(Settings, Line); });
-  constexpr uint32_t GivesUpAfterMs = SettingsLockTimeoutMs + SettingsReadTimeoutMs;
-  if (!Work.WaitAnswering(GivesUpAfterMs)) {
-    auto Expected = TRegistration::Reading;
-    if (Shared->State.compare_exchange_strong(Expected, TRegistration::GivenUp))
-      throw NotAnsweringError(Settings, GivesUpAfterMs);
-    (void)Work.WaitAnswering(platform::WaitWithoutBound);
-  }
-  if (Shared->Error)
-    std::rethrow_exception(Shared->Error);
+  RunAnsweringUntil(
+      Settings, SettingsLockTimeoutMs + SettingsReadTimeoutMs,
+      [Shared, Settings, Line] { Shared->Register(Settings, Line); },
+      [&Shared] {
+        auto Expected = TRegistration::Reading;
+        return Shared->State.compare_exchange_strong(Expected, TRegistration::GivenUp);
+      });
   // Told once the lock is free: another editor would wait for it as long as the box is open.
   if (Shared->Unstorable)
     ReportUnstorableName(Window, FileName, *Shared->Unstorable, Settings);
@@ -353,7 +341,8 @@ void RunFavouritesCommand(WindowHandle Window) {
 
   UniqueMenu Register = ValueOrThrow(platform::CreatePopup(), u"Error:CreatePopupMenu");
   const MenuHandle RegisterMenu = Register.get();
-  if (!AppendSubmenu(Root, EnabledWhen(!FileName.empty()), RegisterMenu, RegisterCaption))
+  if (platform::Succeeded(
+          AppendSubmenu(Root, EnabledWhen(!FileName.empty()), RegisterMenu, RegisterCaption)))
     (void)Register.release(); // now Root's
   for (const TFixedEntry& Entry : FixedEntries) {
     const bool Enabled = !Entry.InRegisterMenu ||

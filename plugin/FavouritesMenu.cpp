@@ -68,6 +68,21 @@ TFavouriteLine ParseFavouriteLine(std::u16string_view TrimmedText) {
   return Line;
 }
 
+std::u16string FormatFavouriteTarget(std::u16string_view Path, std::u16string_view Options) {
+  std::u16string Target(Path);
+  if (!Options.empty())
+    Target.append(OptionsDelimiter).append(Options);
+  return Target;
+}
+
+std::u16string FormatFavouriteLine(std::u16string_view Label, std::u16string_view Path,
+                                   std::u16string_view Options) {
+  std::u16string Line(Label);
+  if (!Label.empty())
+    Line += Tab;
+  return Line + FormatFavouriteTarget(Path, Options);
+}
+
 TFavouriteEntry FavouriteEntry(std::u16string_view TrimmedText) {
   if (TrimmedText == u"-")
     return {FavouriteKind::Separator, {}, {}, platform::MenuSeparator};
@@ -151,8 +166,9 @@ void TFavouritesMenuBuilder::AttachSubmenu(int32_t Level, std::u16string_view He
   if (!Child)
     return;
   // Once attached, the parent owns the child; a refused attach leaves it ours to release.
-  if (!platform::AppendSubmenu(FLevelMenus[static_cast<size_t>(Level)].get(), platform::MenuString,
-                               Child.get(), ExtractFileName(HeaderText)))
+  if (platform::Succeeded(platform::AppendSubmenu(FLevelMenus[static_cast<size_t>(Level)].get(),
+                                                  platform::MenuString, Child.get(),
+                                                  ExtractFileName(HeaderText))))
     (void)Child.release();
 }
 

@@ -51,6 +51,15 @@ struct TFavouriteLine {
 // '%USERPROFILE%\a.txt' has the expanded path 'C:\Users\me\a.txt', and 'C:\' in '%D%\x'
 // gives 'C:\x' (ExpandEnvironmentNames).
 [[nodiscard]] TFavouriteLine ParseFavouriteLine(std::u16string_view TrimmedText);
+// The target ParseFavouriteLine splits into Path and Options: Path, with " /" and Options after it
+// unless Options is empty. FormatFavouriteTarget(u"C:\\a.txt", u"l 3") == u"C:\\a.txt /l 3"
+[[nodiscard]] std::u16string FormatFavouriteTarget(std::u16string_view Path,
+                                                   std::u16string_view Options);
+// The line ParseFavouriteLine reads back as Label, Path and Options: the label and a TAB before
+// the target, or the target alone when Label is empty.
+[[nodiscard]] std::u16string FormatFavouriteLine(std::u16string_view Label,
+                                                 std::u16string_view Path,
+                                                 std::u16string_view Options);
 
 // What one line shows in the menu.
 enum class FavouriteKind : uint8_t {

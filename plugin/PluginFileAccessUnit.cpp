@@ -1,6 +1,7 @@
 #include "plugin/PluginFileAccessUnit.h"
 
 #include "base/Errors.h"
+#include "base/Unicode.h"
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
 #include "lib/ShellSpecialFolderPathUnit.h"
@@ -152,10 +153,10 @@ std::error_code MoveToBackup(const std::u16string& File, const std::u16string& B
 // Whether the file is there, on the thread that asks; a look-up that cannot tell stops the
 // command before anything is written, since taking it for absence would replace the file.
 bool PresentHere(std::u16string_view Path) {
-  const auto Present = FilePresent(Path);
+  const auto Present = PresenceOf(Path);
   if (!Present)
     throw LoadError(Path, Present.Error());
-  return *Present;
+  return *Present == Presence::File;
 }
 
 // PresentHere off the editor's thread.
@@ -179,15 +180,6 @@ struct TMigration {
   enum Phase : uint8_t { Reading, Writing, GivenUp };
   std::atomic<Phase> State{Reading};
   std::string Bytes; // what the settings file holds afterwards
-  std::exception_ptr Error;
-
-  void Run(const SettingsFiles& Files) noexcept {
-    try {
-      Migrate(Files);
-    } catch (...) {
-      Error = std::current_exception();
-    }
-  }
 
   void Migrate(const SettingsFiles& Files) {
     // One editor at a time: another that asked the question meanwhile finds the migration done.
@@ -207,7 +199,7 @@ struct TMigration {
       return;
     // From here to the save, or the put-back, even when the editor gives up meanwhile: a file
     // left under its backup name alone would take the favourites out of the menu.
-    const bool LegacyMoved = !MoveToBackup(Files.Legacy, Files.LegacyBackup);
+    const bool LegacyMoved = platform::Succeeded(MoveToBackup(Files.Legacy, Files.LegacyBackup));
     if (BackUpBoth) {
       if (const std::error_code Refused = MoveToBackup(Files.Settings, Files.SettingsBackup)) {
         // Saving now would destroy the only copy of the current settings. Put the legacy file
@@ -227,15 +219,14 @@ struct TMigration {
 // backups have begun, the migration goes on by itself to its end.
 void Migrate(TCommonStringRecordList& List, const SettingsFiles& Files) {
   const auto Shared = std::make_shared<TMigration>();
-  platform::BackgroundWork Work([Shared, Files] { Shared->Run(Files); });
-  constexpr uint32_t GivesUpAfterMs = SettingsLockTimeoutMs + SettingsReadTimeoutMs;
-  if (!Work.WaitAnswering(GivesUpAfterMs)) {
-    auto Expected = TMigration::Reading;
-    (void)Shared->State.compare_exchange_strong(Expected, TMigration::GivenUp);
-    throw NotAnsweringError(Files.Settings, GivesUpAfterMs);
-  }
-  if (Shared->Error)
-    std::rethrow_exception(Shared->Error);
+  RunAnsweringUntil(
+      Files.Settings, SettingsLockTimeoutMs + SettingsReadTimeoutMs,
+      [Shared, Files] { Shared->Migrate(Files); },
+      [&Shared] {
+        auto Expected = TMigration::Reading;
+        (void)Shared->State.compare_exchange_strong(Expected, TMigration::GivenUp);
+        return true;
+      });
   SetTextOf(List, Shared->Bytes);
 }
 
@@ -275,9 +266,7 @@ THostAnswer AskPlugInsFolder(platform::WindowHandle Window, size_t Capacity) {
 }
 
 [[noreturn]] void RefuseTooLongFolder(std::u16string_view Value) {
-  std::u16string Head(Value.substr(0, ShownUnits));
-  if (!Head.empty() && Head.back() >= 0xD800 && Head.back() <= 0xDBFF)
-    Head.pop_back(); // half a character
+  const std::u16string Head(HeadOfText(Value, ShownUnits));
   throw Exception(
       std::u16string(InUserLanguage(
           u"エディターの設定「PlugInsFolder」(プラグインフォルダー) が長すぎるため、"

@@ -1,5 +1,6 @@
 #include "plugin/TargetLookups.h"
 
+#include "base/LongPath.h"
 #include "lib/FileNameUnit.h"
 #include "platform/Files.h"
 #include "platform/Threads.h"
@@ -302,7 +303,7 @@ bool TLookupService::StartThread() {
   if (FThreads - Held >= MaxLookupThreads)
     return false;
   ++FThreads;
-  if (platform::StartDetachedThread([this] { Work(); })) {
+  if (platform::Failed(platform::StartDetachedThread([this] { Work(); }))) {
     --FThreads; // none now: what is not answered by the deadline stays Unanswered
     return false;
   }
@@ -559,14 +560,15 @@ TargetState TTargetLookups::Answer(size_t Ticket) {
 }
 
 std::u16string LookupForm(std::u16string_view Path) {
-  if (Path.size() < LongPathLength || Path.starts_with(u"\\\\?\\"))
+  if (FitsPathField(Path) || Path.starts_with(LongPrefix))
     return std::u16string(Path);
   std::u16string Unified(Path);
   std::ranges::replace(Unified, u'/', u'\\');
   if (StartsWithUNCPrefix(Unified))
-    return LongForm(u"\\\\?\\UNC\\", std::u16string_view(Unified).substr(2), 2);
+    return LongForm(LongUncPrefix, std::u16string_view(Unified).substr(2), 2);
   if (StartsWithDrivePrefix(Unified) && Unified.size() > 2)
-    return LongForm(u"\\\\?\\" + Unified.substr(0, 3), std::u16string_view(Unified).substr(3), 0);
+    return LongForm(std::u16string(LongPrefix) + Unified.substr(0, 3),
+                    std::u16string_view(Unified).substr(3), 0);
   return std::u16string(Path); // relative: the system's rules for it stand
 }
 

@@ -60,11 +60,8 @@ inline constexpr int32_t MaxLookupThreads = 16;
 // wait and every thread blocks, it doubles them every LookupThreadStep. A thread ends as soon as
 // it has nothing to do and no command is open, so that the module can be unloaded at once.
 inline constexpr std::chrono::milliseconds LookupThreadStep{10};
-// Paths this long or longer are looked up in the long form ('\\?\C:\...', '\\?\UNC\...'), which
-// Win32 calls take whatever the program's manifest says.
-inline constexpr size_t LongPathLength = 260;
 
-// Path as a look-up asks it: a path of LongPathLength units or more, drive or UNC, in the long
+// Path as a look-up asks it: a path that does not fit the path field, drive or UNC, in the long
 // form, its separators and its "." and ".." put in as the system would; any other as it is.
 [[nodiscard]] std::u16string LookupForm(std::u16string_view Path);
 

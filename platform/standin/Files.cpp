@@ -1,6 +1,7 @@
 #include "platform/Files.h"
 #include "platform/standin/FilesStandIn.h"
 
+#include "base/LongPath.h"
 #include "base/Unicode.h"
 #include "base/UniqueResource.h"
 #include "platform/Error.h"
@@ -98,11 +99,9 @@ bool Shows(WindowsBehaviour Behaviour) {
 // Win32 calls without the long-path prefix reach at most 259 units; "" reaches nothing here.
 // With it ('\\?\C:\...', '\\?\UNC\server\share\...') the path is taken as it is.
 std::string Reachable(std::u16string_view Path) {
-  if (Path.starts_with(u"\\\\?\\UNC\\"))
-    return standin::NativePath(u"\\\\" + std::u16string(Path.substr(8)));
-  if (Path.starts_with(u"\\\\?\\"))
-    return standin::NativePath(Path.substr(4));
-  return Path.size() < 260 ? standin::NativePath(Path) : std::string();
+  if (Path.starts_with(LongPrefix))
+    return standin::NativePath(WithoutLongPrefix(Path));
+  return FitsPathField(Path) ? standin::NativePath(Path) : std::string();
 }
 
 // What Windows answers for a path on a server that is not there (off the network, or no such
@@ -417,7 +416,7 @@ Result<std::u16string> FinalPathName(std::u16string_view Path) {
   const std::u16string Windows = standin::WindowsPath(Resolved.string());
   if (Windows.empty())
     return Errno(ENOENT); // on no drive: Windows has no DOS name for it either
-  return Windows.starts_with(u"\\\\") ? u"\\\\?\\UNC\\" + Windows.substr(2) : u"\\\\?\\" + Windows;
+  return WithLongPrefix(Windows);
 }
 
 Result<FileHandle> OpenFileForRewriting(std::u16string_view Path) {

@@ -1,5 +1,6 @@
 #include "platform/Wait.h"
 
+#include "platform/Error.h"
 #include "platform/Threads.h"
 
 #include <chrono>
@@ -16,12 +17,12 @@ struct BackgroundWork::State {
 };
 
 BackgroundWork::BackgroundWork(std::function<void()> Work) : FState(std::make_shared<State>()) {
-  if (!StartDetachedThread([State = FState, Work]() mutable {
+  if (Succeeded(StartDetachedThread([State = FState, Work]() mutable {
         Work();
         const std::lock_guard Lock(State->Mutex);
         State->Done = true;
         State->Changed.notify_all();
-      }))
+      })))
     return;
   Work();
   FState.reset();

@@ -1,5 +1,6 @@
 #include "platform/Wait.h"
 
+#include "platform/Error.h"
 #include "platform/Threads.h"
 #include "platform/win32/Handles.h"
 
@@ -15,10 +16,10 @@ struct BackgroundWork::State {
 };
 
 BackgroundWork::BackgroundWork(std::function<void()> Work) : FState(std::make_shared<State>()) {
-  if (FState->Done && !StartDetachedThread([State = FState, Work]() mutable {
+  if (FState->Done && Succeeded(StartDetachedThread([State = FState, Work]() mutable {
         Work();
         SetEvent(State->Done.get());
-      }))
+      })))
     return;
   Work(); // no event or no thread: done here, so every wait answers at once
   FState.reset();

@@ -372,7 +372,7 @@ public:
     if (E.Kind == FavouriteKind::Separator || E.Kind == FavouriteKind::Malformed ||
         E.Kind == FavouriteKind::NotAbsolute)
       return;
-    const std::u16string Target = E.Line.Options.empty() ? Path : Path + u" /" + E.Line.Options;
+    const std::u16string Target = plugin::FormatFavouriteTarget(Path, E.Line.Options);
     const auto [Earlier, Fresh] = FTargets.emplace(CaseFoldedPath(Target), Line(I));
     if (!Fresh)
       Add(I, Severity::Note, Problem::Duplicate, {Decimal(Earlier->second)});

@@ -149,6 +149,24 @@ TEST_F(FavouritesTest, ParsesLabelTargetPathAndOptions) {
   EXPECT_EQ(TrimBlanksAndControls(u"\t \x01 a\tb \r\n"), u"a\tb");
 }
 
+// What a registration writes reads back as the parts it was written from.
+TEST_F(FavouritesTest, FormattedLinesReadBackAsWritten) {
+  const std::u16string_view Rows[][3] = {
+      {u"Notes", u"C:\\a b.txt", u"l 3 /x"},
+      {u"", u"C:\\a.txt", u""},
+      {u"a.txt sel Line:3", u"\\\\srv\\s\\%%X%%.txt", u"ff \"a \\\" b\""},
+      {u"", u"C:\\a.txt", u"l 1"},
+  };
+  for (const auto& [Label, Path, Options] : Rows) {
+    const std::u16string Written = FormatFavouriteLine(Label, Path, Options);
+    const TFavouriteLine Line = ParseFavouriteLine(TrimBlanksAndControls(Written));
+    EXPECT_EQ(Line.FieldCount, Label.empty() ? 1 : 2) << ToUtf8(Written);
+    EXPECT_EQ(Line.Label, Label) << ToUtf8(Written);
+    EXPECT_EQ(Line.Path, Path) << ToUtf8(Written);
+    EXPECT_EQ(Line.Options, Options) << ToUtf8(Written);
+  }
+}
+
 TEST_F(FavouritesTest, EveryPopupIsReleasedWhenABuildFails) {
   const auto Lines = LinesOf(u"a\n\tb\n\t\tc\n\t\t\td\ne");
   for (int Limit = 0; Limit < 5; ++Limit) {
