@@ -1,5 +1,6 @@
 #include "CheckReport.h"
 
+#include "base/LongPath.h"
 #include "base/TextFormat.h"
 #include "base/Unicode.h"
 #include "lib/FileNameUnit.h"
@@ -288,7 +289,8 @@ std::vector<TreeItem> ReadTree(platform::MenuHandle Menu, const std::vector<int3
 // The server a path names ('\\srv' of '\\srv\share\x' or '\\?\UNC\srv\share\x'); empty for a
 // path on this machine.
 std::u16string ServerOf(std::u16string_view Path) {
-  for (const std::u16string_view Long : {u"\\\\?\\UNC\\", u"\\\\.\\UNC\\"})
+  // The device form '\\.\UNC\' names a share as the long form does.
+  for (const std::u16string_view Long : {LongUncPrefix, std::u16string_view(u"\\\\.\\UNC\\")})
     if (Path.size() > Long.size() && CaseFoldedPath(Path.substr(0, Long.size())) == Long)
       return u"\\\\" +
              std::u16string(Path.substr(Long.size(), Path.find(u'\\', Long.size()) - Long.size()));
