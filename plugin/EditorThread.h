@@ -26,21 +26,25 @@ inline constexpr uint32_t SettingsReadTimeoutMs = 5000;
 // What Step answers, or what it throws, with Step run on a thread of its own while this thread
 // answers the messages sent to its windows. Step must own everything it uses: when it has not
 // returned within TimeoutMs (platform::WaitWithoutBound: no bound) NotAnsweringError(Path) is
-// thrown, and Step goes on by itself with its answer dropped.
+// thrown, and Step goes on by itself with its answer dropped. Start, when given, hands Step to a
+// thread already running.
 template <class T>
-T RunAnswering(std::u16string_view Path, uint32_t TimeoutMs, std::function<T()> Step) {
+T RunAnswering(std::u16string_view Path, uint32_t TimeoutMs, std::function<T()> Step,
+               const platform::WorkStarter& Start = {}) {
   struct Outcome {
     std::optional<T> Value;
     std::exception_ptr Error;
   };
   const auto Shared = std::make_shared<Outcome>();
-  platform::BackgroundWork Work([Shared, Step = std::move(Step)] {
-    try {
-      Shared->Value.emplace(Step());
-    } catch (...) {
-      Shared->Error = std::current_exception();
-    }
-  });
+  platform::BackgroundWork Work(
+      [Shared, Step = std::move(Step)] {
+        try {
+          Shared->Value.emplace(Step());
+        } catch (...) {
+          Shared->Error = std::current_exception();
+        }
+      },
+      Start);
   if (!Work.WaitAnswering(TimeoutMs))
     throw NotAnsweringError(Path, TimeoutMs);
   if (Shared->Error)

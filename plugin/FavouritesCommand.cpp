@@ -99,9 +99,9 @@ struct TRegistration {
   std::exception_ptr Error;
   std::optional<TextEncoding> Unstorable; // the line cannot be written in the file's encoding
 
-  void Run(const std::u16string& Settings, const std::u16string& Line) noexcept {
+  void Run(const TCommandContext& Context, const std::u16string& Line) noexcept {
     try {
-      Register(Settings, Line);
+      Register(Context, Line);
     } catch (...) {
       Error = std::current_exception();
     }
@@ -109,7 +109,8 @@ struct TRegistration {
 
   // The file as it is now, not as the menu was built from it: whatever another program wrote
   // meanwhile stays. Its bytes are kept as they are; only the new line is added in front.
-  void Register(const std::u16string& Settings, const std::u16string& Line) {
+  void Register(const TCommandContext& Context, const std::u16string& Line) {
+    const std::u16string& Settings = Context.Settings;
     CreateSettingsFolder(Settings); // for the lock file beside the file, and the save
     // From the read to the save no other editor registers: none loses a line.
     const TSettingsLock Lock(Settings, SettingsLockTimeoutMs);
@@ -137,7 +138,8 @@ struct TRegistration {
     if (!State.compare_exchange_strong(Expected, Saving))
       return;
     SaveSettingsFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
-                     *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
+                     *Present ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly,
+                     Context.CopyFolder);
   }
 };
 
@@ -276,8 +278,9 @@ void OpenFavourite(const TCommonStringRecordList& Lines, int32_t Index) {
     RunProgram(GetEditorPath(), QuotedPath);
 }
 
-void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
+void RegisterActiveFile(const TCommandContext& Context, std::u16string_view FileName,
                         std::u16string_view Selected, RegisterForm Form) {
+  const WindowHandle Window = Context.Window;
   const std::u16string S1 = CleanSelection(Selected);
   const std::u16string Name = ExtractFileName(FileName);
   // A name such as "%X%.txt" is the file's own, not a variable to put in when the line is read.
@@ -304,9 +307,9 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
   // server that is gone does not answer at all. Until the save begins the editor gives up after
   // the lock's wait and a read; once it has begun, it waits for its end, so that what it reports
   // is what happened to the file.
-  const std::u16string Settings = GetSettingsFileNameAnswering();
+  const std::u16string& Settings = Context.Settings;
   const auto Shared = std::make_shared<TRegistration>();
-  platform::BackgroundWork Work([Shared, Settings, Line] { Shared->Run(Settings, Line); });
+  platform::BackgroundWork Work([Shared, Context, Line] { Shared->Run(Context, Line); });
   constexpr uint32_t GivesUpAfterMs = SettingsLockTimeoutMs + SettingsReadTimeoutMs;
   if (!Work.WaitAnswering(GivesUpAfterMs)) {
     auto Expected = TRegistration::Reading;
@@ -325,8 +328,10 @@ void RunFavouritesCommand(WindowHandle Window) {
   // The menu appears at most this long after the command started, whatever the targets do; the
   // look-up threads get ready while the file is read.
   TTargetLookups Lookups(LookupClock::now() + LookupDeadline);
+  // The steps on the settings file take look-up threads, already started.
+  const TCommandContext Context = MakeCommandContext(Window, TTargetLookups::Starter());
   TCommonStringRecordList Lines;
-  LoadSettingsWithMigration(Lines);
+  LoadSettingsWithMigration(Context, Lines, TTargetLookups::Starter());
   const std::u16string FileName = GetActiveFileName(Window);
 
   const TFavouritesMenu Favourites = BuildFavouritesMenu(Lines, Lookups);
@@ -362,10 +367,9 @@ void RunFavouritesCommand(WindowHandle Window) {
     if (Chosen != N + Entry.Offset)
       continue;
     if (Entry.Form)
-      RegisterActiveFile(Window, FileName, Selected, *Entry.Form);
+      RegisterActiveFile(Context, FileName, Selected, *Entry.Form);
     else
-      RunProgram(GetEditorPath(),
-                 EncloseWith(GetSettingsFileNameAnswering(), Quote, /*IgnoreCase=*/false));
+      RunProgram(GetEditorPath(), EncloseWith(Context.Settings, Quote, /*IgnoreCase=*/false));
   }
 }
 

@@ -132,11 +132,10 @@ int Run(const Options& O) {
   if (!O.File.empty()) {
     Path = platform::ArgumentPath(O.File);
   } else {
-    // No host: HostWindow stays null, and the query sent to no window reaches nobody and answers
-    // nothing, so the plug-in's own rules apply as without a "PlugInsFolder" setting, with this
-    // program's executable in the editor's place.
-    plugin::HostWindow = nullptr;
-    Label = Path = plugin::GetSettingsFileName();
+    // No host: the query sent to no window reaches nobody and answers nothing, so the plug-in's
+    // own rules apply as without a "PlugInsFolder" setting, with this program's executable in
+    // the editor's place.
+    Label = Path = plugin::GetSettingsFileName(nullptr);
     Say(check::Say(Text::NoFileGiven, Lang, {Label}) + u"\n");
   }
   const auto Bytes = ReadSettings(Path);
