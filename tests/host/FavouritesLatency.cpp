@@ -247,7 +247,7 @@ double Command(FavouritesStage& Stage, PlugIn& Plug, std::string* Tree = nullptr
 // the median of Runs, in milliseconds.
 std::string Phases(FavouritesStage& Stage, int Runs) {
   const HWND Window = Stage.Window.Handle();
-  std::vector<double> Open, Settings, Host, Build, Show, Typed, Close, Step, Copies;
+  std::vector<double> Open, Settings, Host, Build, Show, Typed, Close, Step, Copies, Parsed;
   for (int Run = 0; Run < Runs; ++Run) {
     const LARGE_INTEGER T0 = Now();
     std::optional<TTargetLookups> Lookups(std::in_place, LookupClock::now() + LookupDeadline);
@@ -277,19 +277,22 @@ std::string Phases(FavouritesStage& Stage, int Runs) {
     const LARGE_INTEGER T7 = Now();
     (void)GetSaveCopyFolder();
     const LARGE_INTEGER T8 = Now();
+    for (int32_t I = 0; I < Lines.Count(); ++I)
+      (void)FavouriteEntry(TrimBlanksAndControls(Lines.GetItem(I)));
+    const LARGE_INTEGER T9 = Now();
     for (auto [Into, From, To] :
          {std::tuple(&Open, T0, T1), std::tuple(&Settings, T1, T2), std::tuple(&Host, T2, T3),
           std::tuple(&Build, T3, T4), std::tuple(&Close, T5, T6), std::tuple(&Step, T6, T7),
-          std::tuple(&Copies, T7, T8)})
+          std::tuple(&Copies, T7, T8), std::tuple(&Parsed, T8, T9)})
       Into->push_back(Milliseconds(From, To));
   }
   char Line[300];
   snprintf(Line, sizeof(Line),
            "threads ready %.2f, settings found and read %.2f, host queries %.2f, build %.2f, "
            "popup shown %.2f (with the typed-key watch %.2f), look-ups closed %.2f; one step "
-           "off the thread %.2f, the copy folder asked %.2f",
+           "off the thread %.2f, the copy folder asked %.2f, the lines parsed (within build) %.2f",
            Median(Open), Median(Settings), Median(Host), Median(Build), Median(Show), Median(Typed),
-           Median(Close), Median(Step), Median(Copies));
+           Median(Close), Median(Step), Median(Copies), Median(Parsed));
   return Line;
 }
 
