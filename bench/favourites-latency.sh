@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Latency of the favourites command under Wine: OnCommand to the menu on the screen with 100,
 # 1,000 and 10,000 favourites, with favourites on a slow share, a healthy share, a share over a
-# VPN, a stalled drive and a stalled folder of C: (the wrong states counted), against the floor of
-# reading the file and testing its paths; then how long the DLL stays mapped after FreeLibrary.
+# VPN, a stalled drive and a stalled folder of C: (the wrong states counted), each against a bare
+# popup of the same file in the same run (the ratio) and the floor of reading the file and testing
+# its paths; where the time goes; then how long the DLL stays mapped after FreeLibrary.
 # Runs the stand-in editor's favourites-latency mode on the shipped 32-bit DLL (where this machine
 # runs 32-bit code: presets win32 and win32-tests) and on the 64-bit twin (preset win64).
 # MARIGOLD_BENCH_DLL32 / MARIGOLD_BENCH_DLL64 name other DLLs to measure instead (an earlier

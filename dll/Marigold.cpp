@@ -20,7 +20,6 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD Reason, LPVOID Reserved) {
 }
 
 void WINAPI OnCommand(HWND Window) {
-  plugin::HostWindow = Window;
   plugin::RunGuarded(Window, [Window] { plugin::RunFavouritesCommand(Window); });
 }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 extern "C" {
-// Stores Window in HostWindow and runs the command; errors are shown, not raised.
+// Runs the command on Window; errors are shown, not raised.
 void WINAPI OnCommand(HWND Window);
 // Always -1; Reserved is neither read nor written.
 int32_t WINAPI QueryStatus(HWND Window, void* Reserved);

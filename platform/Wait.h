@@ -11,12 +11,16 @@ namespace marigold::platform {
 
 inline constexpr uint32_t WaitWithoutBound = 0xFFFFFFFF;
 
-// Work running on a thread of its own (a detached thread, see Threads.h), and the wait for its
-// end. Work must own everything it uses and must not throw: it may go on after every wait has
-// given up and this object is gone. Where no thread can be started, Work runs at once, here.
+// Hands a piece of work to a thread that is already running; false when it cannot take it.
+using WorkStarter = std::function<bool(std::function<void()>)>;
+
+// Work running on a thread of its own (a detached thread, see Threads.h), or on one that Start
+// hands it to, and the wait for its end. Work must own everything it uses and must not throw: it
+// may go on after every wait has given up and this object is gone. Where no thread takes it, Work
+// runs at once, here.
 class BackgroundWork {
 public:
-  explicit BackgroundWork(std::function<void()> Work);
+  explicit BackgroundWork(std::function<void()> Work, const WorkStarter& Start = {});
   BackgroundWork(const BackgroundWork&) = delete;
   BackgroundWork& operator=(const BackgroundWork&) = delete;
   ~BackgroundWork();

@@ -21,15 +21,17 @@ EInOutError NotAnsweringError(std::u16string_view Path, uint32_t TimeoutMs) {
 }
 
 void RunAnsweringUntil(std::u16string_view Path, uint32_t TimeoutMs, std::function<void()> Step,
-                       const std::function<bool()>& GiveUp) {
+                       const std::function<bool()>& GiveUp, const platform::WorkStarter& Start) {
   const auto Error = std::make_shared<std::exception_ptr>();
-  platform::BackgroundWork Work([Error, Step = std::move(Step)] {
-    try {
-      Step();
-    } catch (...) {
-      *Error = std::current_exception();
-    }
-  });
+  platform::BackgroundWork Work(
+      [Error, Step = std::move(Step)] {
+        try {
+          Step();
+        } catch (...) {
+          *Error = std::current_exception();
+        }
+      },
+      Start);
   if (!Work.WaitAnswering(TimeoutMs)) {
     if (GiveUp())
       throw NotAnsweringError(Path, TimeoutMs);

@@ -22,21 +22,24 @@ inline constexpr uint32_t SettingsReadTimeoutMs = 5000;
 // English.
 [[nodiscard]] EInOutError NotAnsweringError(std::u16string_view Path, uint32_t TimeoutMs);
 
-// Step run on a thread of its own while this thread answers the messages sent to its windows;
-// what Step throws is thrown here. Step must own everything it uses: when it has not returned
-// within TimeoutMs (platform::WaitWithoutBound: no bound), GiveUp decides: true throws
-// NotAnsweringError(Path) and leaves Step to go on by itself, false waits for its end.
+// Step run on a thread of its own (or handed by Start, when given, to a thread already running)
+// while this thread answers the messages sent to its windows; what Step throws is thrown here.
+// Step must own everything it uses: when it has not returned within TimeoutMs
+// (platform::WaitWithoutBound: no bound), GiveUp decides: true throws NotAnsweringError(Path) and
+// leaves Step to go on by itself, false waits for its end.
 void RunAnsweringUntil(std::u16string_view Path, uint32_t TimeoutMs, std::function<void()> Step,
-                       const std::function<bool()>& GiveUp);
+                       const std::function<bool()>& GiveUp,
+                       const platform::WorkStarter& Start = {});
 
 // What Step answers, or what it throws, run as RunAnsweringUntil runs it; when it has not
 // returned within TimeoutMs, NotAnsweringError(Path) is thrown and its answer dropped.
 template <class T>
-T RunAnswering(std::u16string_view Path, uint32_t TimeoutMs, std::function<T()> Step) {
+T RunAnswering(std::u16string_view Path, uint32_t TimeoutMs, std::function<T()> Step,
+               const platform::WorkStarter& Start = {}) {
   const auto Value = std::make_shared<std::optional<T>>();
   RunAnsweringUntil(
       Path, TimeoutMs, [Value, Step = std::move(Step)] { Value->emplace(Step()); },
-      [] { return true; });
+      [] { return true; }, Start);
   return std::move(**Value);
 }
 

@@ -111,7 +111,8 @@ struct TRegistration {
 
   // The file as it is now, not as the menu was built from it: whatever another program wrote
   // meanwhile stays. Its bytes are kept as they are; only the new line is added in front.
-  void Register(const std::u16string& Settings, const std::u16string& Line) {
+  void Register(const TCommandContext& Context, const std::u16string& Line) {
+    const std::u16string& Settings = Context.Settings;
     CreateSettingsFolder(Settings); // for the lock file beside the file, and the save
     // From the read to the save no other editor registers: none loses a line.
     const TSettingsLock Lock(Settings, SettingsLockTimeoutMs);
@@ -140,7 +141,7 @@ struct TRegistration {
     if (!State.compare_exchange_strong(Expected, Saving))
       return;
     SaveSettingsFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
-                     Stands ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly);
+                     Stands ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly, Context.CopyFolder);
   }
 };
 
@@ -278,8 +279,9 @@ void OpenFavourite(const TCommonStringRecordList& Lines, int32_t Index) {
     RunProgram(GetEditorPath(), QuotedPath);
 }
 
-void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
+void RegisterActiveFile(const TCommandContext& Context, std::u16string_view FileName,
                         std::u16string_view Selected, RegisterForm Form) {
+  const WindowHandle Window = Context.Window;
   const std::u16string S1 = CleanSelection(Selected);
   const std::u16string Name = ExtractFileName(FileName);
   // A name such as "%X%.txt" is the file's own, not a variable to put in when the line is read.
@@ -306,11 +308,11 @@ void RegisterActiveFile(WindowHandle Window, std::u16string_view FileName,
   // server that is gone does not answer at all. Until the save begins the editor gives up after
   // the lock's wait and a read; once it has begun, it waits for its end, so that what it reports
   // is what happened to the file.
-  const std::u16string Settings = GetSettingsFileNameAnswering();
+  const std::u16string& Settings = Context.Settings;
   const auto Shared = std::make_shared<TRegistration>();
   RunAnsweringUntil(
       Settings, SettingsLockTimeoutMs + SettingsReadTimeoutMs,
-      [Shared, Settings, Line] { Shared->Register(Settings, Line); },
+      [Shared, Context, Line] { Shared->Register(Context, Line); },
       [&Shared] {
         auto Expected = TRegistration::Reading;
         return Shared->State.compare_exchange_strong(Expected, TRegistration::GivenUp);
@@ -324,8 +326,10 @@ void RunFavouritesCommand(WindowHandle Window) {
   // The menu appears at most this long after the command started, whatever the targets do; the
   // look-up threads get ready while the file is read.
   TTargetLookups Lookups(LookupClock::now() + LookupDeadline);
+  // The steps on the settings file take look-up threads, already started.
+  const TCommandContext Context = MakeCommandContext(Window, TTargetLookups::Starter());
   TCommonStringRecordList Lines;
-  LoadSettingsWithMigration(Lines);
+  LoadSettingsWithMigration(Context, Lines, TTargetLookups::Starter());
   const std::u16string FileName = GetActiveFileName(Window);
 
   const TFavouritesMenu Favourites = BuildFavouritesMenu(Lines, Lookups);
@@ -362,10 +366,9 @@ void RunFavouritesCommand(WindowHandle Window) {
     if (Chosen != N + Entry.Offset)
       continue;
     if (Entry.Form)
-      RegisterActiveFile(Window, FileName, Selected, *Entry.Form);
+      RegisterActiveFile(Context, FileName, Selected, *Entry.Form);
     else
-      RunProgram(GetEditorPath(),
-                 EncloseWith(GetSettingsFileNameAnswering(), Quote, /*IgnoreCase=*/false));
+      RunProgram(GetEditorPath(), EncloseWith(Context.Settings, Quote, /*IgnoreCase=*/false));
   }
 }
 

@@ -17,6 +17,8 @@ class TCommonStringRecordList;
 
 namespace marigold::plugin {
 
+struct TCommandContext;
+
 // The fixed entries behind the favourites. With N lines in the settings file the favourite of
 // line i has the id i + 1, and the tail has the ids below; "キャンセル" and a dismissed menu are 0.
 inline constexpr std::u16string_view RegisterCaption = u"登録";
@@ -34,7 +36,7 @@ inline constexpr int32_t SelectionLimit = 8192;
 // The three forms of a new favourite.
 enum class RegisterForm : uint8_t { FileOnly, LineNumber, Search };
 
-// The whole command on the host window Window (HostWindow must already be set): reads the
+// The whole command on the host window Window: finds (TCommandContext, once) and reads the
 // settings file, shows the menu (ChooseFromMenu: at the mouse cursor, or below the caret when the
 // command came from a key, with the finder box for a typed character), carries out the choice
 // and releases everything, also when a step throws. Errors of loading and saving pass through.
@@ -48,12 +50,12 @@ void OpenFavourite(const TCommonStringRecordList& Lines, int32_t Index);
 // Inserts the favourite of FileName as the first line of the settings file as it is now, in the
 // file's own encoding, and saves it without leading or trailing blanks and line breaks; every
 // former line keeps its bytes. A name the file's encoding cannot hold is refused with a message
-// box and nothing is written. Selected is the raw selection; the caret line is asked from Window
-// when Form needs it. With FileName 'C:\src\main.c':
+// box and nothing is written. Selected is the raw selection; the caret line is asked from the
+// host window when Form needs it. With FileName 'C:\src\main.c':
 //   RegisterForm::FileOnly, no selection:   'main.c⇥C:\src\main.c'
 //   RegisterForm::LineNumber, 'foo', line 42: 'main.c foo Line:42⇥C:\src\main.c /l 42'
 //   RegisterForm::Search, 'say "hi"':       'main.c say "hi"⇥C:\src\main.c /ff "say \"hi\""'
-void RegisterActiveFile(platform::WindowHandle Window, std::u16string_view FileName,
+void RegisterActiveFile(const TCommandContext& Context, std::u16string_view FileName,
                         std::u16string_view Selected, RegisterForm Form);
 
 // How long a registration waits for another process's save of the settings file.

@@ -11,13 +11,16 @@
 #include "lib/VistaUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Sync.h"
 #include "plugin/EditorThread.h"
 #include "plugin/FavouritesCommand.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/UserText.h"
 #include "plugin/plugin.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -44,34 +47,22 @@ constexpr std::u16string_view QuestionTail = u"移行しますか？\r\n"
                                              u"  バックアップ\r\n"
                                              u"    旧バージョン:";
 
-// The full names the migration works on.
+// The full names the migration works on, and where a save keeps its copy.
 struct SettingsFiles {
   std::u16string Settings;
   std::u16string Legacy;
+  std::u16string CopyFolder;
   std::u16string SettingsBackup = GetBackupFileName(Settings);
   std::u16string LegacyBackup = GetBackupFileName(Legacy);
 };
 
 // Name in the plug-ins folder as the host gives it, before its redirection: host answers only.
-std::u16string InPlugInsFolder(std::u16string_view Name) {
-  return AddTrailingBackslash(GetPlugInsFolder(HostWindow)) + std::u16string(Name);
+std::u16string InPlugInsFolder(platform::WindowHandle Window, std::u16string_view Name) {
+  return AddTrailingBackslash(GetPlugInsFolder(Window)) + std::u16string(Name);
 }
 
-// The redirection out of Program Files looks at the disk (a roaming profile may be on a share):
-// off the editor's thread, as a read.
-std::u16string RedirectAnswering(const std::u16string& Name) {
-  return RunAnswering<std::u16string>(Name, SettingsReadTimeoutMs,
-                                      [Name] { return VistaRedirectPath(Name); });
-}
-
-// The host is asked on the editor's thread; the redirection of both names is one step off it.
-SettingsFiles FindSettingsFiles() {
-  const std::u16string Settings = InPlugInsFolder(SettingsFileName);
-  const std::u16string Legacy = InPlugInsFolder(LegacySettingsFileName);
-  return RunAnswering<SettingsFiles>(Settings, SettingsReadTimeoutMs, [Settings, Legacy] {
-    return SettingsFiles{.Settings = VistaRedirectPath(Settings),
-                         .Legacy = VistaRedirectPath(Legacy)};
-  });
+SettingsFiles FilesOf(const TCommandContext& Context) {
+  return {.Settings = Context.Settings, .Legacy = Context.Legacy, .CopyFolder = Context.CopyFolder};
 }
 
 std::u16string MigrationQuestion(const SettingsFiles& Files, bool BackUpBoth) {
@@ -88,12 +79,14 @@ std::u16string MigrationQuestion(const SettingsFiles& Files, bool BackUpBoth) {
   return Text;
 }
 
-bool UserAgreesToMigrate(const SettingsFiles& Files, bool BackUpBoth) {
-  return platform::ShowMessageBox(HostWindow, MigrationQuestion(Files, BackUpBoth),
-                                  MigrationCaption, MigrationStyle) == platform::mb::IdYes;
+bool UserAgreesToMigrate(platform::WindowHandle Window, const SettingsFiles& Files,
+                         bool BackUpBoth) {
+  return platform::ShowMessageBox(Window, MigrationQuestion(Files, BackUpBoth), MigrationCaption,
+                                  MigrationStyle) == platform::mb::IdYes;
 }
 
-void TellRestored(const TSaveRecovery& Recovery, std::u16string_view Path) {
+void TellRestored(platform::WindowHandle Window, const TSaveRecovery& Recovery,
+                  std::u16string_view Path) {
   const bool Restored = Recovery.Kind == TSaveRecovery::Restored;
   std::u16string Text(
       Restored
@@ -110,10 +103,11 @@ void TellRestored(const TSaveRecovery& Recovery, std::u16string_view Path) {
   Text += Path;
   Text += InUserLanguage(u"\r\n復元元のコピー: ", u"\r\nRestored from: ");
   Text += Recovery.From;
-  platform::ShowMessageBox(HostWindow, Text, u"Marigold", platform::mb::IconWarning);
+  platform::ShowMessageBox(Window, Text, u"Marigold", platform::mb::IconWarning);
 }
 
-void TellNotOurs(const std::vector<std::u16string>& Copies, std::u16string_view Path) {
+void TellNotOurs(platform::WindowHandle Window, const std::vector<std::u16string>& Copies,
+                 std::u16string_view Path) {
   std::u16string Text(InUserLanguage(
       u"設定ファイルの横に、このユーザーの保存が作ったものではないコピーがあります。"
       u"別のコンピューターや別のユーザーのものかもしれないため、使わずにそのまま残しています。"
@@ -127,7 +121,7 @@ void TellNotOurs(const std::vector<std::u16string>& Copies, std::u16string_view 
     Text += InUserLanguage(u"\r\nコピー: ", u"\r\nCopy: ");
     Text += Copy;
   }
-  platform::ShowMessageBox(HostWindow, Text, u"Marigold", platform::mb::IconWarning);
+  platform::ShowMessageBox(Window, Text, u"Marigold", platform::mb::IconWarning);
 }
 
 // The file's bytes as List's text, read in the encoding they show.
@@ -167,10 +161,10 @@ bool IsPresent(std::u16string_view Path) {
 
 // SaveSettingsFile off the editor's thread, waited for to its end: what the command reports is
 // what happened to the file.
-void SaveAnswering(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
-  (void)RunAnswering<bool>(Path, platform::WaitWithoutBound,
-                           [Path = std::u16string(Path), Data = std::string(Data), Mode] {
-                             SaveSettingsFile(Path, Data, Mode);
+void SaveAnswering(const SettingsFiles& Files, std::string_view Data, SaveMode Mode) {
+  (void)RunAnswering<bool>(Files.Settings, platform::WaitWithoutBound,
+                           [Files, Data = std::string(Data), Mode] {
+                             SaveSettingsFile(Files.Settings, Data, Mode, Files.CopyFolder);
                              return true;
                            });
 }
@@ -210,7 +204,7 @@ struct TMigration {
         throw SaveError(Files.Settings, Refused);
       }
     }
-    SaveSettingsFile(Files.Settings, Bytes, SaveMode::CreateOnly);
+    SaveSettingsFile(Files.Settings, Bytes, SaveMode::CreateOnly, Files.CopyFolder);
   }
 };
 
@@ -232,7 +226,7 @@ void Migrate(TCommonStringRecordList& List, const SettingsFiles& Files) {
 
 void StartEmpty(TCommonStringRecordList& List, const SettingsFiles& Files) {
   List.SetText(u"");
-  SaveAnswering(Files.Settings, "", SaveMode::CreateOnly);
+  SaveAnswering(Files, "", SaveMode::CreateOnly);
 }
 
 } // namespace
@@ -299,16 +293,30 @@ std::u16string GetPlugInsFolder(platform::WindowHandle Window) {
   return Folder;
 }
 
-std::u16string GetSettingsFileName() {
-  return VistaRedirectPath(InPlugInsFolder(SettingsFileName));
+std::u16string GetSettingsFileName(platform::WindowHandle Window) {
+  return VistaRedirectPath(InPlugInsFolder(Window, SettingsFileName));
 }
 
-std::u16string GetLegacySettingsFileName() {
-  return VistaRedirectPath(InPlugInsFolder(LegacySettingsFileName));
+std::u16string GetLegacySettingsFileName(platform::WindowHandle Window) {
+  return VistaRedirectPath(InPlugInsFolder(Window, LegacySettingsFileName));
 }
 
-std::u16string GetSettingsFileNameAnswering() {
-  return RedirectAnswering(InPlugInsFolder(SettingsFileName));
+TCommandContext MakeCommandContext(platform::WindowHandle Window,
+                                   const platform::WorkStarter& Start) {
+  // The host once; the redirection (a roaming profile may be on a share) and the special folder
+  // off the editor's thread, as a read.
+  const std::u16string Folder = AddTrailingBackslash(GetPlugInsFolder(Window));
+  const std::u16string Settings = Folder + std::u16string(SettingsFileName);
+  const std::u16string Legacy = Folder + std::u16string(LegacySettingsFileName);
+  return RunAnswering<TCommandContext>(
+      Settings, SettingsReadTimeoutMs,
+      [=] {
+        return TCommandContext{.Window = Window,
+                               .Settings = VistaRedirectPath(Settings),
+                               .Legacy = VistaRedirectPath(Legacy),
+                               .CopyFolder = GetSaveCopyFolder()};
+      },
+      Start);
 }
 
 std::u16string GetBackupFileName(std::u16string_view Path) {
@@ -322,9 +330,10 @@ void CreateSettingsFolder(std::u16string_view Path) {
   CreateFolderWithParents(RemoveTrailingBackslash(ExtractFilePath(Path)));
 }
 
-void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
+void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
+                      std::u16string_view CopyFolder) {
   CreateSettingsFolder(Path);
-  SaveAnsiStringToFile(Path, Data, Mode, GetSaveCopyFolder());
+  SaveAnsiStringToFile(Path, Data, Mode, CopyFolder);
 }
 
 std::u16string GetSaveCopyFolder() {
@@ -336,22 +345,19 @@ std::string LoadSettingsBytes(std::u16string_view Path) {
   return LoadAnsiStringFromFile(Path);
 }
 
-void RecoverSettingsFile(std::u16string_view Path) {
-  // Off the editor's thread, as every look into the settings folder or at a user folder: first a
-  // look without the lock. Only a mend the menu depends on (a missing or torn file) waits for the
-  // lock; tidying takes it only when it is free, and is else left to a later command.
-  const std::u16string CopyFolder = GetSaveCopyFolder();
-  const TSaveLeft Left = RunAnswering<TSaveLeft>(
-      Path, SettingsReadTimeoutMs,
-      [Path = std::u16string(Path), CopyFolder] { return SaveLeftWork(Path, CopyFolder); });
+namespace {
+
+// What a save left that RecoverSettingsFile found (Left) put right.
+void Recover(const TCommandContext& Context, TSaveLeft Left) {
   if (Left == TSaveLeft::Nothing)
     return;
   const auto Recover = [&](uint32_t LockTimeoutMs) {
-    return RunAnswering<TSaveRecovery>(Path, LockTimeoutMs + SettingsReadTimeoutMs,
-                                       [Path = std::u16string(Path), CopyFolder, LockTimeoutMs] {
-                                         const TSettingsLock Lock(Path, LockTimeoutMs);
-                                         return RecoverInterruptedSave(Path, CopyFolder);
-                                       });
+    return RunAnswering<TSaveRecovery>(
+        Context.Settings, LockTimeoutMs + SettingsReadTimeoutMs,
+        [Path = Context.Settings, CopyFolder = Context.CopyFolder, LockTimeoutMs] {
+          const TSettingsLock Lock(Path, LockTimeoutMs);
+          return RecoverInterruptedSave(Path, CopyFolder);
+        });
   };
   TSaveRecovery Recovery;
   if (Left == TSaveLeft::Mend) {
@@ -364,18 +370,95 @@ void RecoverSettingsFile(std::u16string_view Path) {
     }
   }
   if (Recovery.Kind != TSaveRecovery::None)
-    TellRestored(Recovery, Path);
+    TellRestored(Context.Window, Recovery, Context.Settings);
   if (!Recovery.NotOurs.empty())
-    TellNotOurs(Recovery.NotOurs, Path);
+    TellNotOurs(Context.Window, Recovery.NotOurs, Context.Settings);
 }
 
-void LoadSettingsWithMigration(TCommonStringRecordList& List) {
-  const SettingsFiles Files = FindSettingsFiles();
-  RecoverSettingsFile(Files.Settings);
-  const bool Legacy = IsPresent(Files.Legacy);
-  const bool Current = IsPresent(Files.Settings);
+// What the first look at the settings folder found.
+struct TFirstLook {
+  TSaveLeft Left = TSaveLeft::Nothing;
+  bool Legacy = false, Current = false; // looked at only where a save left nothing
+  std::optional<std::string> Bytes;     // the settings file's, read where it alone is there
+};
+
+// The usual command's every look at the folder as one step off the editor's thread: what a save
+// left, which files are there and, with only the settings file there, its bytes. Given up only
+// when one call into the folder has not answered within SettingsReadTimeoutMs, as when each was
+// a step of its own.
+TFirstLook LookFirst(const SettingsFiles& Files, const platform::WorkStarter& Start) {
+  struct TOutcome {
+    std::atomic<platform::SteadyClock::rep> LastAnswer{
+        platform::SteadyClock::now().time_since_epoch().count()};
+    TFirstLook Look;
+    std::exception_ptr Error;
+    void Answered() { LastAnswer = platform::SteadyClock::now().time_since_epoch().count(); }
+  };
+  const auto Shared = std::make_shared<TOutcome>();
+  platform::BackgroundWork Work(
+      [Shared, Files] {
+        try {
+          TFirstLook& Look = Shared->Look;
+          Look.Left = SaveLeftWork(Files.Settings, Files.CopyFolder);
+          Shared->Answered();
+          if (Look.Left != TSaveLeft::Nothing)
+            return;
+          Look.Legacy = PresentHere(Files.Legacy);
+          Shared->Answered();
+          Look.Current = PresentHere(Files.Settings);
+          Shared->Answered();
+          if (!Look.Legacy && Look.Current)
+            Look.Bytes = LoadSettingsBytes(Files.Settings);
+        } catch (...) {
+          Shared->Error = std::current_exception();
+        }
+      },
+      Start);
+  constexpr auto Bound = std::chrono::milliseconds(SettingsReadTimeoutMs);
+  for (;;) {
+    const platform::SteadyClock::time_point Last{
+        platform::SteadyClock::duration(Shared->LastAnswer.load())};
+    const auto Left =
+        std::chrono::ceil<std::chrono::milliseconds>(Last + Bound - platform::SteadyClock::now())
+            .count();
+    if (Left <= 0 && Shared->LastAnswer.load() == Last.time_since_epoch().count())
+      throw NotAnsweringError(Files.Settings, SettingsReadTimeoutMs);
+    if (Work.WaitAnswering(static_cast<uint32_t>(std::max<int64_t>(Left, 0))))
+      break;
+  }
+  if (Shared->Error)
+    std::rethrow_exception(Shared->Error);
+  return std::move(Shared->Look);
+}
+
+} // namespace
+
+void RecoverSettingsFile(const TCommandContext& Context) {
+  // Off the editor's thread, as every look into the settings folder or at a user folder: first a
+  // look without the lock. Only a mend the menu depends on (a missing or torn file) waits for the
+  // lock; tidying takes it only when it is free, and is else left to a later command.
+  Recover(Context, RunAnswering<TSaveLeft>(Context.Settings, SettingsReadTimeoutMs,
+                                           [Path = Context.Settings, Copies = Context.CopyFolder] {
+                                             return SaveLeftWork(Path, Copies);
+                                           }));
+}
+
+void LoadSettingsWithMigration(const TCommandContext& Context, TCommonStringRecordList& List,
+                               const platform::WorkStarter& Start) {
+  const SettingsFiles Files = FilesOf(Context);
+  const TFirstLook Look = LookFirst(Files, Start);
+  if (Look.Bytes) {
+    SetTextOf(List, *Look.Bytes);
+    return;
+  }
+  bool Legacy = Look.Legacy, Current = Look.Current;
+  if (Look.Left != TSaveLeft::Nothing) {
+    Recover(Context, Look.Left);
+    Legacy = IsPresent(Files.Legacy);
+    Current = IsPresent(Files.Settings);
+  }
   if (Legacy) {
-    if (UserAgreesToMigrate(Files, Current))
+    if (UserAgreesToMigrate(Context.Window, Files, Current))
       Migrate(List, Files);
     else if (Current)
       LoadInto(List, Files.Settings);

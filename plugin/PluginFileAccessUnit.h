@@ -4,6 +4,7 @@
 
 #include "lib/FileUnit.h"
 #include "platform/Types.h"
+#include "platform/Wait.h"
 
 #include <string>
 #include <string_view>
@@ -24,14 +25,24 @@ std::u16string GetPlugInsFolderSetting(platform::WindowHandle Window);
 // 'D:\Tools\Common', or '' when it walks above the root). Anything else comes back unchanged.
 std::u16string GetPlugInsFolder(platform::WindowHandle Window);
 
-// Full name of "Marigolds_Setting.txt" in the plug-ins folder of HostWindow, redirected out of
-// Program Files (the folder is then created).
-std::u16string GetSettingsFileName();
+// Full name of "Marigolds_Setting.txt" in the plug-ins folder of the host window Window,
+// redirected out of Program Files (the folder is then created).
+std::u16string GetSettingsFileName(platform::WindowHandle Window);
 // Full name of the legacy "Marigolds.ini", found the same way.
-std::u16string GetLegacySettingsFileName();
-// GetSettingsFileName on the editor's thread: the host is asked here, and the redirection, which
-// looks at the disk, runs off this thread, bounded as a read (NotAnsweringError).
-std::u16string GetSettingsFileNameAnswering();
+std::u16string GetLegacySettingsFileName(platform::WindowHandle Window);
+
+// What one command works with, found once at its start and passed down to each step.
+struct TCommandContext {
+  platform::WindowHandle Window = nullptr; // the host window: asked, and owner of every box
+  std::u16string Settings;                 // GetSettingsFileName
+  std::u16string Legacy;                   // GetLegacySettingsFileName
+  std::u16string CopyFolder;               // GetSaveCopyFolder
+};
+// The context of a command on Window: the host is asked here, on the editor's thread; the
+// redirection and the copy folder, which look at the disk, in one step off it, bounded as a read
+// (NotAnsweringError). Start, when given, hands that step to a thread already running.
+TCommandContext MakeCommandContext(platform::WindowHandle Window,
+                                   const platform::WorkStarter& Start = {});
 
 // Path with its extension folded into "_<ext>.bak": 'C:\x\Marigolds.ini' gives
 // 'C:\x\Marigolds_ini.bak', 'a._x' gives 'a_x.bak', 'notes' gives 'notes_.bak'.
@@ -42,9 +53,10 @@ std::u16string GetBackupFileName(std::u16string_view Path);
 // up every command.
 void CreateSettingsFolder(std::u16string_view Path);
 // SaveAnsiStringToFile for the settings file and the files beside it, in a folder created first;
-// a copy kept while the file is rewritten in place goes to GetSaveCopyFolder where the folder
-// beside it takes none.
-void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode);
+// a copy kept while the file is rewritten in place goes to CopyFolder (GetSaveCopyFolder) where
+// the folder beside it takes none.
+void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
+                      std::u16string_view CopyFolder);
 // The user's own folder for those copies: "Marigold" in the local application-data folder; empty
 // where the system names none.
 std::u16string GetSaveCopyFolder();
@@ -55,20 +67,21 @@ std::string LoadSettingsBytes(std::u16string_view Path);
 
 // Where a save of the settings file was cut short and left it missing or half rewritten beside a
 // complete copy, puts it back from that copy, under the settings lock, and tells the user (a box
-// owned by HostWindow) what was restored and from where. The save's error where it cannot.
-void RecoverSettingsFile(std::u16string_view Path);
+// owned by the host window) what was restored and from where. The save's error where it cannot.
+void RecoverSettingsFile(const TCommandContext& Context);
 
 // Fills List with the lines of the settings file. While the legacy file exists the user is asked
-// (owned by HostWindow) whether to migrate it: Yes makes its text the settings file and renames
-// it, and a former settings file, to their backups. With no settings file to load, an empty one
-// is created, unless a copy that an interrupted save left restores it (RecoverSettingsFile, run
+// (owned by the host window) whether to migrate it: Yes makes its text the settings file and
+// renames it, and a former settings file, to their backups. With no settings file to load, an empty
+// one is created, unless a copy that an interrupted save left restores it (RecoverSettingsFile, run
 // first). Load and save errors pass through; a settings file that cannot be backed up stops
 // the migration with the save error before it is overwritten. Only "not found" counts as no
 // file: when a look-up of either file cannot tell, the load error is thrown and nothing written.
-// Only the host's answers and the question are on the calling (editor's) thread; every look at
-// the folder runs off it (NotAnsweringError when it does not answer). The migration's work runs
-// under the settings lock and looks again there: one that another editor did meanwhile is loaded,
-// not repeated.
-void LoadSettingsWithMigration(TCommonStringRecordList& List);
+// Only the question is on the calling (editor's) thread; every look at the folder runs off it
+// (NotAnsweringError when it does not answer), the usual case (nothing to mend, no legacy file)
+// in one step (handed to Start where given). The migration's work runs under the settings lock
+// and looks again there: one that another editor did meanwhile is loaded, not repeated.
+void LoadSettingsWithMigration(const TCommandContext& Context, TCommonStringRecordList& List,
+                               const platform::WorkStarter& Start = {});
 
 } // namespace marigold::plugin

@@ -7,7 +7,6 @@
 namespace marigold::plugin {
 
 int32_t StoredEventValue = 0;
-platform::WindowHandle HostWindow = nullptr;
 
 std::u16string GetEditorPath() {
   auto Path = platform::HostExecutablePath();

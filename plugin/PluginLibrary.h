@@ -17,8 +17,6 @@ inline constexpr std::string_view PlugInVersion = "Version " MARIGOLD_VERSION_TE
 
 // The last value that came with an event carrying bit 0x400.
 extern int32_t StoredEventValue;
-// The host window of the running command, set at the start of every OnCommand.
-extern platform::WindowHandle HostWindow;
 
 // Full path of the running editor's executable (the host process's main module).
 std::u16string GetEditorPath();

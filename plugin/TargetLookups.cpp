@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -203,6 +204,9 @@ public:
   }
   // A command begins: threads ready for its look-ups, one per core that is not busy.
   void Open();
+  // Job on one of the threads, before any look-up: a command's other work off the editor's
+  // thread takes a thread already started. False when no thread runs or can start.
+  bool Run(std::function<void()> Job);
   // A look-up of Path (its key Key) for a command opened at Opened that waits until Deadline;
   // nullptr when its folder or root was stalled when the command opened.
   LookupRef Ask(std::u16string_view Path, std::u16string Key, LookupClock::time_point Opened,
@@ -254,6 +258,7 @@ private:
   std::map<std::u16string, std::shared_ptr<TRoot>, std::less<>> FRoots;
   std::unordered_map<std::u16string, LookupRef> FAsked; // keys waiting or running
   std::unordered_map<std::u16string, TKept> FKept;      // keys: the latest answer of each
+  std::deque<std::function<void()>> FJobs;
   size_t FPruneRootsAt = 2 * MostRoots;
   uint64_t FOrder = 0;
   LookupClock::time_point FLastStart; // of threads started because every other one was busy
@@ -315,6 +320,21 @@ void TLookupService::Work() {
   // The clock is read twice a look-up (under Wine it costs a call into the system): when its
   // call begins and when it ends.
   for (auto Now = LookupClock::now();;) {
+    if (!FJobs.empty()) {
+      const std::function<void()> Job = std::move(FJobs.front());
+      FJobs.pop_front();
+      ++FBusy;
+      {
+        const platform::LockReleased Out(Guard);
+        try {
+          Job();
+        } catch (...) { // a job reports through what it shares; the thread goes on
+        }
+      }
+      --FBusy;
+      Now = LookupClock::now();
+      continue;
+    }
     const LookupRef Lookup = Next(Now);
     if (!Lookup) {
       // Nothing to do: wait only while a command may still ask, so that an unloaded module
@@ -378,6 +398,17 @@ void TLookupService::Open() {
   static const int32_t Cores = platform::ProcessorCount();
   while (FThreads - FBusy < Cores && StartThread()) {
   }
+}
+
+bool TLookupService::Run(std::function<void()> Job) {
+  const platform::LockHeld Guard(FLock);
+  // Threads not busy take the jobs first; one more starts where each is already spoken for.
+  if (FThreads - FBusy <= std::ssize(FJobs) && !StartThread())
+    return false;
+  FJobs.push_back(std::move(Job));
+  if (FIdle > 0)
+    FWorkArrived.NotifyOne();
+  return true;
 }
 
 TargetState TLookupService::Kept(const std::u16string& Key, LookupClock::time_point Now) {
@@ -552,6 +583,10 @@ size_t TTargetLookups::Ask(std::u16string_view Path) {
   FAsked->ByKey.emplace(Key, FAsked->Tickets.size());
   FAsked->Tickets.push_back({std::move(Key), std::move(Lookup)});
   return FAsked->Tickets.size() - 1;
+}
+
+platform::WorkStarter TTargetLookups::Starter() {
+  return [](std::function<void()> Job) { return TheService().Run(std::move(Job)); };
 }
 
 TargetState TTargetLookups::Answer(size_t Ticket) {

@@ -6,6 +6,7 @@
 // for the next commands whose own look-up of it does not answer in time.
 
 #include "platform/Sync.h"
+#include "platform/Wait.h"
 
 #include <chrono>
 #include <cstdint>
@@ -86,6 +87,9 @@ public:
   [[nodiscard]] size_t Ask(std::u16string_view Path);
   // The answer for Ticket, waiting for it until the deadline at most.
   [[nodiscard]] TargetState Answer(size_t Ticket);
+  // Hands the command's other work off the editor's thread to the look-up threads, which are
+  // then started already: no thread is started for it alone.
+  [[nodiscard]] static platform::WorkStarter Starter();
 
 private:
   struct TAsked;

@@ -49,4 +49,7 @@ void AdvanceClock(std::chrono::nanoseconds Step);
 
 void Reset();
 
+// The threads StartDetachedThread has started in this process so far.
+int32_t DetachedThreadsStarted();
+
 } // namespace marigold::platform::standin

@@ -1,11 +1,23 @@
 #include "platform/Threads.h"
 
+#include "platform/standin/StandIn.h"
+
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace marigold::platform {
 
+namespace {
+std::atomic<int32_t> Started{0};
+} // namespace
+
+int32_t standin::DetachedThreadsStarted() {
+  return Started;
+}
+
 std::error_code StartDetachedThread(std::function<void()> Work) {
+  ++Started;
   try {
     std::thread([Work = std::move(Work)] {
       try {

@@ -16,13 +16,17 @@ struct BackgroundWork::State {
   bool Done = false;
 };
 
-BackgroundWork::BackgroundWork(std::function<void()> Work) : FState(std::make_shared<State>()) {
-  if (Succeeded(StartDetachedThread([State = FState, Work]() mutable {
-        Work();
-        const std::lock_guard Lock(State->Mutex);
-        State->Done = true;
-        State->Changed.notify_all();
-      })))
+BackgroundWork::BackgroundWork(std::function<void()> Work, const WorkStarter& Start)
+    : FState(std::make_shared<State>()) {
+  auto Run = [State = FState, Work]() mutable {
+    Work();
+    const std::lock_guard Lock(State->Mutex);
+    State->Done = true;
+    State->Changed.notify_all();
+  };
+  if (Start && Start(Run))
+    return;
+  if (Succeeded(StartDetachedThread(std::move(Run))))
     return;
   Work();
   FState.reset();

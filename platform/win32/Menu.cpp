@@ -97,32 +97,35 @@ bool StartsFinding(wchar_t Ch) {
   return Ch > L' ' && Ch != 0x7F && !(Ch >= 0x80 && Ch < 0xA0);
 }
 
-// The common controls' subclass calls, looked up for each menu instead of imported: the loader
-// looks for an imported library in the program's own folder first, and comctl32 is no library the
-// system protects from that (a program run from Downloads would load one planted beside it). The
-// copy already loaded (the editor's own) is taken as it is, else the system folder's.
-struct SubclassCalls {
+// The common controls' subclass calls, looked up instead of imported: the loader looks for an
+// imported library in the program's own folder first, and comctl32 is no library the system
+// protects from that (a program run from Downloads would load one planted beside it). The copy
+// already loaded (the editor's own) is taken as it is, else the system folder's. Looked up once
+// and kept loaded: where the editor has not loaded it, loading and unloading it for each menu
+// costs more than showing the menu.
+struct SubclassFunctions {
   using SetFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR);
   using RemoveFn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR);
   using DefaultFn = LRESULT(WINAPI*)(HWND, UINT, WPARAM, LPARAM);
-  UniqueModule Library;
   SetFn Set = nullptr;
   RemoveFn Remove = nullptr;
   DefaultFn Default = nullptr;
-  char16_t* Typed = nullptr;
 
-  explicit SubclassCalls(char16_t* TypedKey) : Library(CommonControls()), Typed(TypedKey) {
-    if (!Library)
-      return;
-    Set = reinterpret_cast<SetFn>(Function("SetWindowSubclass"));
-    Remove = reinterpret_cast<RemoveFn>(Function("RemoveWindowSubclass"));
-    Default = reinterpret_cast<DefaultFn>(Function("DefSubclassProc"));
+  static const SubclassFunctions& Get() {
+    static const SubclassFunctions Functions(CommonControls());
+    return Functions;
   }
-  bool Complete() const { return Set && Remove && Default; }
 
 private:
-  void* Function(const char* Name) const {
-    return reinterpret_cast<void*>(::GetProcAddress(Library.get(), Name));
+  explicit SubclassFunctions(HMODULE Library) {
+    if (!Library)
+      return;
+    Set = reinterpret_cast<SetFn>(Function(Library, "SetWindowSubclass"));
+    Remove = reinterpret_cast<RemoveFn>(Function(Library, "RemoveWindowSubclass"));
+    Default = reinterpret_cast<DefaultFn>(Function(Library, "DefSubclassProc"));
+  }
+  static void* Function(HMODULE Library, const char* Name) {
+    return reinterpret_cast<void*>(::GetProcAddress(Library, Name));
   }
   static HMODULE CommonControls() {
     HMODULE Loaded = nullptr;
@@ -137,6 +140,18 @@ private:
       return nullptr;
     return ::LoadLibraryExW((std::wstring(Folder, Length) + L"\\comctl32.dll").c_str(), nullptr, 0);
   }
+};
+
+// What one menu's watch works with.
+struct SubclassCalls {
+  const SubclassFunctions& Functions = SubclassFunctions::Get();
+  SubclassFunctions::SetFn Set = Functions.Set;
+  SubclassFunctions::RemoveFn Remove = Functions.Remove;
+  SubclassFunctions::DefaultFn Default = Functions.Default;
+  char16_t* Typed = nullptr;
+
+  explicit SubclassCalls(char16_t* TypedKey) : Typed(TypedKey) {}
+  bool Complete() const { return Set && Remove && Default; }
 };
 
 // The owner is told of a key that matches no access key of the open level (WM_MENUCHAR, with the

@@ -15,11 +15,15 @@ struct BackgroundWork::State {
   UniqueKernelHandle Done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
-BackgroundWork::BackgroundWork(std::function<void()> Work) : FState(std::make_shared<State>()) {
-  if (FState->Done && Succeeded(StartDetachedThread([State = FState, Work]() mutable {
-        Work();
-        SetEvent(State->Done.get());
-      })))
+BackgroundWork::BackgroundWork(std::function<void()> Work, const WorkStarter& Start)
+    : FState(std::make_shared<State>()) {
+  auto Run = [State = FState, Work]() mutable {
+    Work();
+    SetEvent(State->Done.get());
+  };
+  if (FState->Done && Start && Start(Run))
+    return;
+  if (FState->Done && Succeeded(StartDetachedThread(std::move(Run))))
     return;
   Work(); // no event or no thread: done here, so every wait answers at once
   FState.reset();

@@ -4,7 +4,7 @@
 
 #include "FavouritesSupport.h"
 #include "plugin/FavouritesCommand.h"
-#include "plugin/PluginLibrary.h"
+#include "plugin/PluginFileAccessUnit.h"
 
 #include <set>
 
@@ -26,12 +26,11 @@ MARIGOLD_HOST_SCENARIO("helper-register-batch", RegisterBatch) {
     return Check(false, "usage: helper-register-batch <folder> <prefix>");
   EditorWindow Window;
   Window.Answers.PlugInsFolder = std::u16string(Ctx.Args[0].begin(), Ctx.Args[0].end());
-  marigold::plugin::HostWindow = Window.Handle();
+  const auto Context = marigold::plugin::MakeCommandContext(Window.Handle());
   for (int I = 0; I < PerProcess; ++I) {
     const std::wstring Name = Favourite(Ctx.Args[1], I);
     try {
-      marigold::plugin::RegisterActiveFile(Window.Handle(),
-                                           std::u16string(Name.begin(), Name.end()), u"",
+      marigold::plugin::RegisterActiveFile(Context, std::u16string(Name.begin(), Name.end()), u"",
                                            marigold::plugin::RegisterForm::FileOnly);
       Check(true, "registered");
     } catch (const std::exception& E) {

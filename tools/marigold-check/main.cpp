@@ -131,11 +131,10 @@ int Run(const Options& O) {
   if (!O.File.empty()) {
     Path = platform::ArgumentPath(O.File);
   } else {
-    // No host: HostWindow stays null, and the query sent to no window reaches nobody and answers
-    // nothing, so the plug-in's own rules apply as without a "PlugInsFolder" setting, with this
-    // program's executable in the editor's place.
-    plugin::HostWindow = nullptr;
-    Label = Path = plugin::GetSettingsFileName();
+    // No host: the query sent to no window reaches nobody and answers nothing, so the plug-in's
+    // own rules apply as without a "PlugInsFolder" setting, with this program's executable in
+    // the editor's place.
+    Label = Path = plugin::GetSettingsFileName(nullptr);
   }
   // A folder dropped on the program is no settings file: the system's "access denied" for it
   // would send the user looking at permissions.

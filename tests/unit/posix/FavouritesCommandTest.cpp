@@ -454,7 +454,8 @@ TEST_F(CommandTest, ACopyThatCouldNotBeDeletedNeitherBlocksNorStays) {
                ? platform::WindowsError::SharingViolation
                : 0;
   });
-  SaveSettingsFile(Settings, "C:\\Work\\notes.txt\r\n-\r\n", SaveMode::ReplaceOrCreate);
+  SaveSettingsFile(Settings, "C:\\Work\\notes.txt\r\n-\r\n", SaveMode::ReplaceOrCreate,
+                   GetSaveCopyFolder());
   standin::SetFileStepHook(nullptr);
   const auto Beside = [] {
     return std::distance(std::filesystem::directory_iterator(Native(u"C:\\Editor\\PlugIns")), {});

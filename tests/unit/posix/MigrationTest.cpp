@@ -38,12 +38,7 @@ protected:
   void SetUp() override {
     StorageTest::SetUp();
     platform::standin::SetHostExecutablePath(u"D:\\Ed\\Ed.exe");
-    HostWindow = &FWindow;
     FList.SetText(u"left over\r\n");
-  }
-  void TearDown() override {
-    HostWindow = nullptr;
-    StorageTest::TearDown();
   }
 
   void AnswerDialog(int Answer) {
@@ -78,7 +73,7 @@ protected:
 
 TEST_F(Migration, OnlySettingsFileIsLoadedWithoutAQuestion) {
   Write(Settings, CurrentBytes);
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   EXPECT_TRUE(Dialogs().empty());
   EXPECT_EQ(FList.Text(), u"C:\\a.txt\r\n\tD:\\b\r\n");
   EXPECT_EQ(FList.Count(), 2);
@@ -88,7 +83,7 @@ TEST_F(Migration, OnlySettingsFileIsLoadedWithoutAQuestion) {
 
 TEST_F(Migration, NeitherFileStartsAnEmptySettingsFile) {
   std::filesystem::create_directories(Native(u"D:\\Ed\\PlugIns"));
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   EXPECT_TRUE(Dialogs().empty());
   EXPECT_EQ(FList.Count(), 0);
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"Marigolds_Setting.txt", ""}}));
@@ -97,7 +92,7 @@ TEST_F(Migration, NeitherFileStartsAnEmptySettingsFile) {
 TEST_F(Migration, FolderWithTheSettingsNameCountsAsMissingAndCannotBeCreated) {
   std::filesystem::create_directories(Native(Settings));
   try {
-    LoadSettingsWithMigration(FList);
+    LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& Error) {
     EXPECT_EQ(Error.Message(), u"Error:SaveAnsiStringToFile\r\n" + std::u16string(Settings));
@@ -110,7 +105,7 @@ TEST_F(Migration, LegacyFileAnsweredYesBecomesTheSettingsFile) {
   Write(Legacy, LegacyBytes);
   Write(LegacyBackup, "older backup");
   AnswerDialog(IdYes);
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   ExpectOneDialog(LegacyFileQuestion);
   EXPECT_EQ(FList.Text(), u"あ\r\nx");
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"Marigolds_ini.bak", LegacyBytes},
@@ -122,7 +117,7 @@ TEST_F(Migration, LegacyFileInUtf8KeepsItsBytes) {
   const std::string Utf8 = "\xEF\xBB\xBF\xE3\x81\x82\r\n\x81 x";
   Write(Legacy, Utf8);
   AnswerDialog(IdYes);
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   EXPECT_EQ(FList.Text(), u"あ\r\n\uFFFD x");
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"Marigolds_ini.bak", Utf8},
                                                           {"Marigolds_Setting.txt", Utf8}}));
@@ -135,7 +130,7 @@ TEST_F(Migration, LegacyFileAnsweredNoStartsEmptyAndAsksAboutBothNextTime) {
     platform::standin::SetHostExecutablePath(u"D:\\Ed\\Ed.exe");
     AnswerDialog(Answer);
     std::filesystem::remove(Native(Settings));
-    LoadSettingsWithMigration(FList);
+    LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
     ExpectOneDialog(LegacyFileQuestion);
     EXPECT_EQ(FList.Count(), 0);
     EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"Marigolds.ini", LegacyBytes},
@@ -143,7 +138,7 @@ TEST_F(Migration, LegacyFileAnsweredNoStartsEmptyAndAsksAboutBothNextTime) {
   }
   platform::standin::Reset();
   platform::standin::SetHostExecutablePath(u"D:\\Ed\\Ed.exe");
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   ExpectOneDialog(BothFilesQuestion);
 }
 
@@ -152,7 +147,7 @@ TEST_F(Migration, BothFilesAnsweredYesBackUpBothAndReplaceOldBackups) {
   Write(LegacyBackup, "old ini backup");
   Write(SettingsBackup, "old txt backup");
   AnswerDialog(IdYes);
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   ExpectOneDialog(BothFilesQuestion);
   EXPECT_EQ(FList.Text(), u"あ\r\nx");
   EXPECT_EQ(Folder(), BothMigrated);
@@ -162,7 +157,7 @@ TEST_F(Migration, BothFilesAnsweredNoLoadTheSettingsAndChangeNothing) {
   WriteBoth();
   const auto Before = Folder();
   AnswerDialog(IdNo);
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   ExpectOneDialog(BothFilesQuestion);
   EXPECT_EQ(FList.Text(), u"C:\\a.txt\r\n\tD:\\b\r\n");
   EXPECT_EQ(Folder(), Before);
@@ -171,7 +166,7 @@ TEST_F(Migration, BothFilesAnsweredNoLoadTheSettingsAndChangeNothing) {
 TEST_F(Migration, ZeroByteLegacyFileMigratesToZeroByteSettings) {
   Write(Legacy, "");
   AnswerDialog(IdYes);
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   EXPECT_EQ(FList.Count(), 0);
   EXPECT_EQ(Folder(), (std::map<std::string, std::string>{{"Marigolds_ini.bak", ""},
                                                           {"Marigolds_Setting.txt", ""}}));
@@ -186,7 +181,7 @@ TEST_F(Migration, UnreadableLegacyFileStopsBeforeAnythingIsRenamed) {
   });
   AnswerDialog(IdYes);
   try {
-    LoadSettingsWithMigration(FList);
+    LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
     ADD_FAILURE() << "no error";
   } catch (const EInOutError& Error) {
     EXPECT_EQ(Error.Message(), u"Error:LoadAnsiStringFromFile\r\n" + std::u16string(Legacy));
@@ -214,7 +209,7 @@ TEST_F(Migration, SettingsThatCannotBeBackedUpAreNeverOverwritten) {
     platform::standin::SetHostExecutablePath(u"D:\\Ed\\Ed.exe");
     AnswerDialog(IdYes);
     try {
-      LoadSettingsWithMigration(FList);
+      LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
       ADD_FAILURE() << "no error";
     } catch (const EInOutError& Error) {
       EXPECT_EQ(Error.Message(), u"Error:SaveAnsiStringToFile\r\n" + std::u16string(Settings));
@@ -223,7 +218,7 @@ TEST_F(Migration, SettingsThatCannotBeBackedUpAreNeverOverwritten) {
     // The legacy file is back in place, so the next command offers the migration again.
     platform::standin::Reset();
     platform::standin::SetHostExecutablePath(u"D:\\Ed\\Ed.exe");
-    LoadSettingsWithMigration(FList);
+    LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
     ExpectOneDialog(BothFilesQuestion);
   }
 }
@@ -236,18 +231,18 @@ TEST_F(Migration, SecondEditorFindsTheMigrationDone) {
   platform::standin::SetMessageBoxAnswer([&](const auto&) {
     if (!std::exchange(OtherEditorRan, true)) {
       TCommonStringRecordList Other;
-      LoadSettingsWithMigration(Other);
+      LoadSettingsWithMigration(MakeCommandContext(&FWindow), Other);
     }
     return IdYes;
   });
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   EXPECT_EQ(Dialogs().size(), 2u);
   EXPECT_EQ(FList.Text(), u"あ\r\nx");
   EXPECT_EQ(Folder(), BothMigrated);
   // And a later command asks nothing.
   platform::standin::Reset();
   platform::standin::SetHostExecutablePath(u"D:\\Ed\\Ed.exe");
-  LoadSettingsWithMigration(FList);
+  LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
   EXPECT_TRUE(Dialogs().empty());
   EXPECT_EQ(Folder(), BothMigrated);
 }
@@ -270,11 +265,11 @@ TEST_F(Migration, SurvivesWhatWindowsDoesAndWineDoesNot) {
     AnswerDialog(IdYes);
     platform::standin::ShowWindowsBehaviour(StandInBehaviour(Row.What));
     if (Row.Fails) {
-      EXPECT_THROW(LoadSettingsWithMigration(FList), EInOutError);
+      EXPECT_THROW(LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList), EInOutError);
       EXPECT_EQ(Folder(), Before);
       continue;
     }
-    LoadSettingsWithMigration(FList);
+    LoadSettingsWithMigration(MakeCommandContext(&FWindow), FList);
     EXPECT_EQ(FList.Text(), u"あ\r\nx");
     EXPECT_EQ(Folder(), BothMigrated);
   }

@@ -105,7 +105,8 @@ TEST_F(PlugInsFolderHost, LongFolderIsAskedAgainAndNeverUsedCut) {
     const std::string What = std::to_string(C.Length) + (C.CountsCharacters ? " chars" : " bytes");
     if (C.Refused) {
       try {
-        ADD_FAILURE() << What << ": a cut folder was used: " << ToUtf8(GetSettingsFileName());
+        ADD_FAILURE() << What
+                      << ": a cut folder was used: " << ToUtf8(GetSettingsFileName(nullptr));
       } catch (const Exception& E) {
         EXPECT_NE(E.Message().find(u"「PlugInsFolder」"), std::u16string::npos) << What;
         EXPECT_NE(E.Message().find(u"設定の先頭: " + Value.substr(0, 60) + u"…"),
@@ -114,9 +115,10 @@ TEST_F(PlugInsFolderHost, LongFolderIsAskedAgainAndNeverUsedCut) {
       }
       EXPECT_EQ(SizeWords, C.SizeWords) << What;
       TCommonStringRecordList Lines;
-      EXPECT_THROW(LoadSettingsWithMigration(Lines), Exception) << What;
+      EXPECT_THROW(LoadSettingsWithMigration(MakeCommandContext(nullptr), Lines), Exception)
+          << What;
     } else {
-      EXPECT_EQ(GetSettingsFileName(), Value + u"\\Marigolds_Setting.txt") << What;
+      EXPECT_EQ(GetSettingsFileName(nullptr), Value + u"\\Marigolds_Setting.txt") << What;
       EXPECT_EQ(SizeWords, C.SizeWords) << What;
     }
     EXPECT_TRUE(std::filesystem::is_empty(FRoot)) << What;
@@ -147,8 +149,8 @@ TEST_F(PlugInsFolderHost, SettingsLocations) {
   for (const auto& F : Facts) {
     Answer(F.Setting);
     SetHostExecutablePath(F.Executable);
-    EXPECT_EQ(GetSettingsFileName(), F.Settings) << ToUtf8(F.Setting);
-    EXPECT_EQ(GetLegacySettingsFileName(), F.Legacy) << ToUtf8(F.Setting);
+    EXPECT_EQ(GetSettingsFileName(nullptr), F.Settings) << ToUtf8(F.Setting);
+    EXPECT_EQ(GetLegacySettingsFileName(nullptr), F.Legacy) << ToUtf8(F.Setting);
   }
   EXPECT_TRUE(std::filesystem::is_empty(FRoot));
 }
@@ -156,7 +158,7 @@ TEST_F(PlugInsFolderHost, SettingsLocations) {
 TEST_F(PlugInsFolderHost, ProgramFilesIsRedirectedAndNothingIsCreated) {
   Answer(u"");
   SetHostExecutablePath(u"C:\\Program Files\\Editor\\Editor.exe");
-  EXPECT_EQ(GetSettingsFileName(),
+  EXPECT_EQ(GetSettingsFileName(nullptr),
             u"C:\\Users\\u\\AppData\\Roaming\\Editor\\PlugIns\\Marigolds_Setting.txt");
   EXPECT_TRUE(std::filesystem::is_empty(FRoot));
 }

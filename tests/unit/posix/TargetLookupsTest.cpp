@@ -4,6 +4,7 @@
 #include "plugin/TargetLookups.h"
 
 #include "platform/MenuDrawing.h"
+#include "platform/Threads.h"
 #include "platform/standin/StandIn.h"
 #include "plugin/FavouritesCommand.h"
 #include "plugin/FavouritesMenu.h"
@@ -269,6 +270,16 @@ TEST_F(LookupTest, AnAnswerThatComesWhileTheMenuIsOpenServesTheNextMenuWhileTheS
   EXPECT_THAT(Shown[0], ::testing::StartsWith("a.txt #1\ngone.txt #2\n"));
   EXPECT_THAT(Shown[1], ::testing::StartsWith("a.txt #1\ngone.txt #2 grayed\n"));
   EXPECT_EQ(Calls("a.txt") + Calls("gone.txt"), 4); // asked again, blocked again
+}
+
+TEST_F(LookupTest, TheSettingsFileTakesNoThreadOfItsOwn) {
+  MakeFolder(u"C:\\Editor\\PlugIns");
+  Write(u"C:\\Editor\\PlugIns\\Marigolds_Setting.txt", "C:\\Missing\\r.txt");
+  standin::SetMenuChooser([](const standin::TrackCall&) { return 0; });
+  const int32_t Before = standin::DetachedThreadsStarted();
+  RunFavouritesCommand(reinterpret_cast<platform::WindowHandle>(0x4242));
+  // Finding, looking at and reading it run on the look-up threads, one per core.
+  EXPECT_LE(standin::DetachedThreadsStarted() - Before, platform::ProcessorCount());
 }
 
 TEST_F(LookupTest, CommandEndsAndOpensAnUnansweredChoiceWhileItsLookUpBlocks) {

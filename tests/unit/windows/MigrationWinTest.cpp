@@ -103,11 +103,9 @@ protected:
     FHost = CreateWindowW(L"MarigoldStorageHost", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                           nullptr, nullptr, Class.hInstance, nullptr);
     ASSERT_NE(FHost, nullptr);
-    HostWindow = FHost;
     FList.SetText(u"left over\r\n");
   }
   void TearDown() override {
-    HostWindow = nullptr;
     DestroyWindow(FHost);
     std::error_code Ignored;
     fs::remove_all(FFolder, Ignored);
@@ -128,7 +126,7 @@ protected:
   }
   SeenDialog RunAnswering(int Answer) {
     DialogAnswerer Answerer(FHost, Answer);
-    LoadSettingsWithMigration(FList);
+    LoadSettingsWithMigration(MakeCommandContext(FHost), FList);
     return Answerer.Seen();
   }
 
@@ -138,8 +136,8 @@ protected:
 };
 
 TEST_F(MigrationWin, SettingsNamesComeFromTheHostsFolder) {
-  EXPECT_EQ(GetSettingsFileName(), TheFolder + u"\\Marigolds_Setting.txt");
-  EXPECT_EQ(GetLegacySettingsFileName(), TheFolder + u"\\Marigolds.ini");
+  EXPECT_EQ(GetSettingsFileName(FHost), TheFolder + u"\\Marigolds_Setting.txt");
+  EXPECT_EQ(GetLegacySettingsFileName(FHost), TheFolder + u"\\Marigolds.ini");
 }
 
 TEST_F(MigrationWin, BothFilesAnsweredYes) {
@@ -188,7 +186,7 @@ TEST_F(MigrationWin, SettingsThatCannotBeBackedUpAreNeverOverwritten) {
     const auto Before = Folder();
     DialogAnswerer Answerer(FHost, IDYES);
     try {
-      LoadSettingsWithMigration(FList);
+      LoadSettingsWithMigration(MakeCommandContext(FHost), FList);
       ADD_FAILURE() << "no error";
     } catch (const EInOutError& Error) {
       EXPECT_EQ(Error.Message(),
