@@ -261,9 +261,11 @@ std::u16string QuoteSearchText(std::u16string_view S) {
     I = RunEnd;
   }
   // Always a closing quote of its own: an escaped text may already end in one.
-  return std::u16string(Quote) +
-         ReplaceStrings(Doubled, {Quote}, {u"\\\""}, /*IgnoreCase=*/false, /*ReplaceAll=*/true) +
-         std::u16string(Quote);
+  // Appended, not summed: GCC 12 at -O3 warns (-Wrestrict) about a sum of two temporaries here.
+  std::u16string Quoted(Quote);
+  Quoted += ReplaceStrings(Doubled, {Quote}, {u"\\\""}, /*IgnoreCase=*/false, /*ReplaceAll=*/true);
+  Quoted += Quote;
+  return Quoted;
 }
 
 void OpenFavourite(const TCommonStringRecordList& Lines, int32_t Index) {

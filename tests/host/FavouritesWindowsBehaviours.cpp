@@ -402,8 +402,10 @@ namespace {
 
 // What the copies' rows expect a command to show: the boxes, each by its first words.
 constexpr std::wstring_view NotOursBox = L"設定ファイルの横に、このユーザーの保存が作ったもの";
+// Parts of the boxes' texts: a restore's first words, and the load error's own line, which follows
+// the explanation in the user's language.
 constexpr std::wstring_view RestoredBox = L"設定ファイルが見つからなかったため";
-constexpr std::wstring_view LoadErrorBox = L"Error:LoadAnsiStringFromFile\r\n";
+constexpr std::wstring_view LoadErrorBox = L"\r\nError:LoadAnsiStringFromFile\r\n";
 
 struct CopyRow {
   const char* Name;
@@ -535,7 +537,7 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-copies", FavouritesWindowsCopies) {
       CheckEqual(Boxes.size(), Expected[Command].size(),
                  "boxes of the" + Which + " command" + What);
       for (size_t I = 0; I < Boxes.size() && I < Expected[Command].size(); ++I)
-        Check(Boxes[I].Text.starts_with(Expected[Command][I]),
+        Check(Boxes[I].Text.find(Expected[Command][I]) != std::wstring::npos,
               "the" + Which + " command's box " + Utf8(Boxes[I].Text.substr(0, 40)) + What);
       Check(Next.Tree.empty() == Fails, "a menu unless the command fails" + Which + What);
       if (Fails)
