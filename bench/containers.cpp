@@ -1,8 +1,8 @@
 // The settings text through TCommonStringRecordList (assign Text, read it back) and the
 // favourites lines through TStringSplitter, each against a plain splitter on the same input.
 #include "TextBench.h"
-#include "lib/StringRecordList.h"
-#include "lib/StringSplitterUnit.h"
+#include "text/StringRecordList.h"
+#include "text/StringSplitterUnit.h"
 #include "reference/ContainersReference.h"
 
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // matches are frequent (both folds' letters and their bit-5 neighbours, line breaks, kana of
 // every width); some are raw 16-bit values.
 
-#include "lib/ConstUnit.h"
+#include "text/ConstUnit.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // ConvertChars with every value 0 to 12, ReplaceChars with any lists, and ClassifyChars,
 // against the literal references.
 #include "TextFuzzInput.h"
-#include "lib/StringConvertUnit.h"
+#include "text/StringConvertUnit.h"
 #include "reference/ConvertReference.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // CountSubString against the literal reference, with both folds' letters in the input.
 #include "TextFuzzInput.h"
-#include "lib/StringSearchUnit.h"
+#include "text/StringSearchUnit.h"
 #include "reference/SearchReference.h"
 
 #include <cstdlib>

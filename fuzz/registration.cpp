@@ -6,7 +6,7 @@
 #include "TextFuzzInput.h"
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 #include "lib/TextEncoding.h"
 #include "platform/standin/FilesStandIn.h"
 #include "platform/standin/ShellStandIn.h"

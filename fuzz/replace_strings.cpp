@@ -1,8 +1,8 @@
 // ReplaceStrings (and the in-place form used by the kana conversions) against the literal
 // reference: any lists, equal in length or not, both case rules, ReplaceAll or not.
 #include "TextFuzzInput.h"
-#include "lib/PatternSet.h"
-#include "lib/StringSearchUnit.h"
+#include "text/PatternSet.h"
+#include "text/StringSearchUnit.h"
 #include "reference/SearchReference.h"
 
 #include <cstdlib>

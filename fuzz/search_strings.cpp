@@ -1,7 +1,7 @@
 // SearchStrings and the searches built on it against the literal reference: any patterns,
 // any region (including counts that wrap), both directions and invalid ones.
 #include "TextFuzzInput.h"
-#include "lib/StringSearchUnit.h"
+#include "text/StringSearchUnit.h"
 #include "reference/SearchReference.h"
 
 #include <cstdlib>

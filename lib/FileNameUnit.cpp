@@ -3,8 +3,8 @@
 #include "base/LongPath.h"
 #include "base/Unicode.h"
 
-#include "lib/ConstUnit.h"
-#include "lib/StringUnit.h"
+#include "text/ConstUnit.h"
+#include "text/StringUnit.h"
 
 #include <vector>
 

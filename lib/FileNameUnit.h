@@ -3,7 +3,7 @@
 // Purely textual rules for Windows paths: nothing here touches the file system. The only
 // separator is "\"; a "/" is a forbidden character, not a separator.
 
-#include "lib/StringSplitterUnit.h"
+#include "text/StringSplitterUnit.h"
 
 #include <cstdint>
 #include <functional>

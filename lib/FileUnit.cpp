@@ -4,7 +4,7 @@
 #include "lib/Retry.h"
 #include "lib/SaveCopyNames.h"
 #include "lib/SaveStrategy.h"
-#include "lib/SystemError.h"
+#include "text/SystemError.h"
 #include "platform/Ansi.h"
 #include "platform/Error.h"
 #include "platform/Files.h"

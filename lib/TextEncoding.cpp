@@ -3,7 +3,7 @@
 #include "base/TextFormat.h"
 #include "base/Unicode.h"
 #include "lib/FileUnit.h"
-#include "lib/SystemError.h"
+#include "text/SystemError.h"
 #include "platform/Ansi.h"
 #include "platform/Locale.h"
 

@@ -1,6 +1,6 @@
 #include "lib/TextFinder.h"
 
-#include "lib/StringConvertUnit.h"
+#include "text/StringConvertUnit.h"
 
 #include <algorithm>
 

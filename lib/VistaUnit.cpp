@@ -2,7 +2,7 @@
 
 #include "lib/FileNameUnit.h"
 #include "lib/ShellSpecialFolderPathUnit.h"
-#include "lib/StringSearchUnit.h"
+#include "text/StringSearchUnit.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 

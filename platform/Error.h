@@ -4,7 +4,7 @@
 // taken at the call site. A call that answers something answers a Result (the value, or the
 // error in its place); a call that answers nothing answers the std::error_code alone, empty on
 // success, which is the same rule without a value. No call of the seam throws: lib turns an
-// error into the specified exception (lib/SystemError.h), and callers that the behaviour wants
+// error into the specified exception (text/SystemError.h), and callers that the behaviour wants
 // silent drop it explicitly. What an error means to the rules is its ErrorKind, mapped once per
 // side.
 

@@ -1,10 +1,10 @@
 #include "plugin/FavouritesMenu.h"
 
 #include "lib/FileNameUnit.h"
-#include "lib/StringRecordList.h"
-#include "lib/StringSplitterUnit.h"
-#include "lib/StringUnit.h"
-#include "lib/SystemError.h"
+#include "text/StringRecordList.h"
+#include "text/StringSplitterUnit.h"
+#include "text/StringUnit.h"
+#include "text/SystemError.h"
 #include "platform/Shell.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 // differ; when a name in it is not set, the path is taken as written. The label and the options
 // are never expanded, and a registration writes the path itself.
 
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 #include "platform/Menu.h"
 #include "plugin/TargetLookups.h"
 

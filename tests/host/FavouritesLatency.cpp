@@ -14,7 +14,7 @@
 
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 #include "platform/Files.h"
 #include "platform/Menu.h"
 #include "platform/MenuDrawing.h"

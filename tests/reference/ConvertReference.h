@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/StringConvertUnit.h"
+#include "text/StringConvertUnit.h"
 
 #include <string>
 #include <string_view>

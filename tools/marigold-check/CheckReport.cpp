@@ -5,7 +5,7 @@
 #include "base/Unicode.h"
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 #include "platform/MenuDrawing.h"
 #include "plugin/FavouritesMenu.h"
 

@@ -1,4 +1,4 @@
-#include "lib/ListClone.h"
+#include "text/ListClone.h"
 
 #include "base/Errors.h"
 #include "reference/ContainersReference.h"

@@ -1,7 +1,7 @@
-#include "lib/StringConvertUnit.h"
+#include "text/StringConvertUnit.h"
 
 #include "base/Unicode.h"
-#include "lib/ConstUnit.h"
+#include "text/ConstUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 
 #include "base/Errors.h"
 #include "base/Unicode.h"

@@ -1,7 +1,7 @@
 // The fast text utilities against the literal reference implementations on random inputs.
 #include "base/Unicode.h"
-#include "lib/StringConvertUnit.h"
-#include "lib/StringSearchUnit.h"
+#include "text/StringConvertUnit.h"
+#include "text/StringSearchUnit.h"
 #include "reference/ConvertReference.h"
 #include "reference/SearchReference.h"
 

@@ -1,5 +1,5 @@
-#include "lib/PatternSet.h"
-#include "lib/StringSearchUnit.h"
+#include "text/PatternSet.h"
+#include "text/StringSearchUnit.h"
 
 #include "base/Unicode.h"
 

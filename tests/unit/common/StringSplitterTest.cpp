@@ -1,4 +1,4 @@
-#include "lib/StringSplitterUnit.h"
+#include "text/StringSplitterUnit.h"
 
 #include "base/Errors.h"
 #include "base/Unicode.h"

@@ -1,4 +1,4 @@
-#include "lib/StringUnit.h"
+#include "text/StringUnit.h"
 
 #include "base/Unicode.h"
 

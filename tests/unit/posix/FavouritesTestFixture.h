@@ -4,7 +4,7 @@
 // favourites menu and command. Every test ends with every popup released exactly once.
 
 #include "base/Unicode.h"
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 #include "platform/standin/MenuStandIn.h"
 #include "plugin/FavouritesMenu.h"
 #include "plugin/plugin.h"

@@ -2,7 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/Unicode.h"
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"

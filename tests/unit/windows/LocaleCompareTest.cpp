@@ -1,4 +1,4 @@
-#include "lib/StringSplitterUnit.h"
+#include "text/StringSplitterUnit.h"
 #include "platform/Locale.h"
 
 #include <gtest/gtest.h>

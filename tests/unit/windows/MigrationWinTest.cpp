@@ -1,7 +1,7 @@
 #include "unit/common/MigrationDialogTexts.h"
 
 #include "base/Errors.h"
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 
 #include <cstdint>
 #include <string>

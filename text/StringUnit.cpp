@@ -1,7 +1,7 @@
-#include "lib/StringUnit.h"
+#include "text/StringUnit.h"
 
-#include "lib/StringConvertUnit.h"
-#include "lib/StringSearchUnit.h"
+#include "text/StringConvertUnit.h"
+#include "text/StringSearchUnit.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/ListClone.h"
+#include "text/ListClone.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "lib/StringRecordList.h"
+#include "text/StringRecordList.h"
 
-#include "lib/StringSearchUnit.h"
-#include "lib/StringUnit.h"
+#include "text/StringSearchUnit.h"
+#include "text/StringUnit.h"
 
 #include <array>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/StringSearchUnit.h"
+#include "text/StringSearchUnit.h"
 
 #include <cstdint>
 #include <string>

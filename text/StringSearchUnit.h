@@ -1,7 +1,7 @@
 #pragma once
 
-#include "lib/ConstUnit.h"
-#include "lib/MathUnit.h"
+#include "text/ConstUnit.h"
+#include "text/MathUnit.h"
 
 #include <array>
 #include <concepts>

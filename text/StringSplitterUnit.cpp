@@ -1,7 +1,7 @@
-#include "lib/StringSplitterUnit.h"
+#include "text/StringSplitterUnit.h"
 
 #include "base/Errors.h"
-#include "lib/SystemError.h"
+#include "text/SystemError.h"
 #include "platform/Locale.h"
 
 #include <utility>

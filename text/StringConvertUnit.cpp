@@ -1,7 +1,7 @@
-#include "lib/StringConvertUnit.h"
+#include "text/StringConvertUnit.h"
 
-#include "lib/PatternSet.h"
-#include "lib/StringSearchUnit.h"
+#include "text/PatternSet.h"
+#include "text/StringSearchUnit.h"
 
 namespace marigold {
 

@@ -3,7 +3,7 @@
 // Internal to the library: the prepared search strings behind ReplaceStrings and the kana
 // conversions. Callers outside lib/ use StringSearchUnit.h.
 
-#include "lib/StringSearchUnit.h"
+#include "text/StringSearchUnit.h"
 
 #include <array>
 #include <cstddef>

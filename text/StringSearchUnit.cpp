@@ -1,9 +1,9 @@
-#include "lib/StringSearchUnit.h"
+#include "text/StringSearchUnit.h"
 
 #include "base/Unicode.h"
-#include "lib/PatternSet.h"
+#include "text/PatternSet.h"
 
-#include "lib/StringConvertUnit.h"
+#include "text/StringConvertUnit.h"
 
 #include <algorithm>
 #include <cstring>
