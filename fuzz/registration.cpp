@@ -13,6 +13,7 @@
 #include "platform/standin/StandIn.h"
 #include "plugin/FavouritesCommand.h"
 #include "plugin/FavouritesMenu.h"
+#include "plugin/PluginFileAccessUnit.h"
 #include "plugin/plugin.h"
 
 #include <unistd.h>
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
         }
         return 0;
       });
-  RegisterActiveFile(nullptr, Active, Selection, Form);
+  RegisterActiveFile(MakeCommandContext(nullptr), Active, Selection, Form);
   std::ifstream Stream(Path, std::ios::binary);
   const std::string After{std::istreambuf_iterator<char>(Stream), {}};
 
