@@ -11,6 +11,7 @@
 #include "lib/VistaUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Locale.h"
 #include "plugin/EditorThread.h"
 #include "plugin/FavouritesCommand.h"
 #include "plugin/PluginLibrary.h"
@@ -322,9 +323,26 @@ void CreateSettingsFolder(std::u16string_view Path) {
   CreateFolderWithParents(RemoveTrailingBackslash(ExtractFilePath(Path)));
 }
 
-void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode) {
+TKeepResult SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
+                             VersionWhy Why) {
+  const std::u16string StateFolder = GetSaveCopyFolder();
+  TKeepResult Kept;
+  Kept.Outcome = TKeepResult::Unchanged;
+  // Only what a write would replace is kept: a file that is not there has nothing to lose, and
+  // one that cannot be read now is the save's to report.
+  if (Mode != SaveMode::CreateOnly) {
+    try {
+      Kept = KeepVersion(Path, LoadSettingsBytes(Path), Why, StateFolder, platform::LocalTimeNow());
+    } catch (const Exception& Error) {
+      if (!platform::IsAbsent(Error.Code())) {
+        Kept.Outcome = TKeepResult::Failed;
+        Kept.Error = Error.Code();
+      }
+    }
+  }
   CreateSettingsFolder(Path);
-  SaveAnsiStringToFile(Path, Data, Mode, GetSaveCopyFolder());
+  SaveAnsiStringToFile(Path, Data, Mode, StateFolder);
+  return Kept;
 }
 
 std::u16string GetSaveCopyFolder() {

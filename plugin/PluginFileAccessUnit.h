@@ -3,6 +3,7 @@
 // Where the settings file lives, and its load with the migration of the legacy settings file.
 
 #include "lib/FileUnit.h"
+#include "lib/SettingsVersions.h"
 #include "platform/Types.h"
 
 #include <string>
@@ -43,8 +44,10 @@ std::u16string GetBackupFileName(std::u16string_view Path);
 void CreateSettingsFolder(std::u16string_view Path);
 // SaveAnsiStringToFile for the settings file and the files beside it, in a folder created first;
 // a copy kept while the file is rewritten in place goes to GetSaveCopyFolder where the folder
-// beside it takes none.
-void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode);
+// beside it takes none. The file's bytes before the write are kept first as a version (Why) in
+// GetSaveCopyFolder; a version that cannot be kept never stops the save: the answer tells.
+TKeepResult SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
+                             VersionWhy Why = VersionWhy::BeforeRegistration);
 // The user's own folder for those copies: "Marigold" in the local application-data folder; empty
 // where the system names none.
 std::u16string GetSaveCopyFolder();
