@@ -345,6 +345,12 @@ TKeepResult SaveSettingsFile(std::u16string_view Path, std::string_view Data, Sa
   return Kept;
 }
 
+TKeepResult RestoreSettingsVersion(std::u16string_view Path, std::u16string_view VersionPath) {
+  const std::string Bytes = LoadAnsiStringFromFile(VersionPath);
+  const TSettingsLock Lock(Path, SettingsLockTimeoutMs);
+  return SaveSettingsFile(Path, Bytes, SaveMode::ReplaceOrCreate, VersionWhy::BeforeRestore);
+}
+
 std::u16string GetSaveCopyFolder() {
   const std::u16string Local = GetSpecialFolderPath(fkLocalAppData);
   return Local.empty() ? Local : AddTrailingBackslash(Local) + u"Marigold";

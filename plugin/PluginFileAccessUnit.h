@@ -48,6 +48,10 @@ void CreateSettingsFolder(std::u16string_view Path);
 // GetSaveCopyFolder; a version that cannot be kept never stops the save: the answer tells.
 TKeepResult SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
                              VersionWhy Why = VersionWhy::BeforeRegistration);
+// Puts the version at VersionPath back as the settings file Path, byte for byte, through
+// SaveSettingsFile under the settings lock: the current bytes are kept first (BeforeRestore), so
+// that the restore can be undone. Load and save errors pass through; the answer is the keep's.
+TKeepResult RestoreSettingsVersion(std::u16string_view Path, std::u16string_view VersionPath);
 // The user's own folder for those copies: "Marigold" in the local application-data folder; empty
 // where the system names none.
 std::u16string GetSaveCopyFolder();
