@@ -177,7 +177,7 @@ bool Holds(const TVersion& V, std::string_view Bytes) {
 // Bytes under a temporary name, complete and flushed, then under the first free version name.
 std::u16string WriteWhole(std::u16string_view Folder, std::string_view Bytes,
                           const platform::LocalTime& Now, VersionWhy Why,
-                          std::u16string_view Extension) {
+                          std::u16string_view Extension, int FirstSequence) {
   std::u16string Temporary = u"~";
   AppendHex(Temporary, save::NextToken(), 8, HexCase::Lower);
   Temporary = save::InFolder(Folder, Temporary + u".tmp");
@@ -195,7 +195,7 @@ std::u16string WriteWhole(std::u16string_view Folder, std::string_view Bytes,
     throw SaveError(Temporary, Error);
   }
   // Another editor keeping a version in the same second takes the next number.
-  for (int Sequence = 1; Sequence <= 99; ++Sequence) {
+  for (int Sequence = FirstSequence; Sequence <= 99; ++Sequence) {
     const std::u16string Name = save::InFolder(Folder, NameOf(Now, Why, Sequence, Extension));
     if (platform::FileExists(Name))
       continue;
@@ -242,8 +242,13 @@ TKeepResult KeepVersion(std::u16string_view SettingsPath, std::string_view Bytes
       Result.Path = Versions.front().Version.Path;
       return Result;
     }
+    // Versions of the same second are told apart, and ordered, by their number.
+    int FirstSequence = 1;
+    for (const TParsed& P : Versions)
+      if (P.Seconds == SecondsOf(Now))
+        FirstSequence = std::max(FirstSequence, P.Sequence + 1);
     CreateFolderWithParents(Folder);
-    Result.Path = WriteWhole(Folder, Bytes, Now, Why, ExtractFileExt(SettingsPath));
+    Result.Path = WriteWhole(Folder, Bytes, Now, Why, ExtractFileExt(SettingsPath), FirstSequence);
     Result.Outcome = TKeepResult::Kept;
     Versions = Listed(Folder);
     const std::vector<bool> Keep = Kept(Versions, SecondsOf(Now));

@@ -237,9 +237,10 @@ struct HistoryEntry {
   LineChanges Changes;
 };
 // The versions, numbered from 1 (the newest) as --restore takes them: date and time, why, the
-// lines −removed +added.
+// lines −removed +added; Folder is where they are kept, for a person to open them.
 [[nodiscard]] std::u16string FormatHistory(const std::vector<HistoryEntry>& Entries,
-                                           std::u16string_view FileLabel, Language Lang);
+                                           std::u16string_view FileLabel,
+                                           std::u16string_view Folder, Language Lang);
 // The version's date and time as its name shows it: "2026-12-13 22.41.07".
 [[nodiscard]] std::u16string VersionTime(const TVersion& V);
 

@@ -375,13 +375,15 @@ constexpr Row<Text> Texts[] = {
     {Text::FixSlash, "fix-slash", "", u"write \\ in place of each /",
      u"/ をすべて \\ (円記号) に置き換えてください"},
     {Text::HistoryHeading, "history-heading", "",
-     u"Earlier versions of {0}, newest first (marigold-check --restore N puts number N back; "
-     u"the lines it would remove and add are shown as −removed +added):",
-     u"{0} の以前の版 (新しい順。marigold-check --restore 番号 でその版に戻せます。"
-     u"戻したときに消える行数と増える行数を −消える行 +増える行 で示します):"},
+     u"Earlier versions of {0}, newest first: marigold-check --restore N puts number N back, and "
+     u"−removed +added counts the lines that would then go and come. They are kept in\n  {1}",
+     u"{0} の以前の版です (新しい順)。marigold-check --restore 番号 でその版に戻せます。"
+     u"−消える行 +増える行 は、戻したときに消える行と増える行の数です。保存場所:\n  {1}"},
     {Text::NoVersions, "no-versions", "",
-     u"no earlier version of {0} is kept yet: one is kept before each change the plug-in makes",
-     u"{0} の以前の版はまだありません。プラグインが書き換える前に、その都度保存されます"},
+     u"No earlier version of {0} is kept yet: one is kept before each change the plug-in makes, "
+     u"in\n  {1}",
+     u"{0} の以前の版はまだありません。プラグインが書き換える前に、その都度次の場所に保存されます:"
+     u"\n  {1}"},
     {Text::NotKeptTooLarge, "not-kept-too-large", "",
      u"the file is over 1 MiB, so no version of its current content is kept",
      u"ファイルが 1 MiB を超えているため、今の内容は版として保存されません"},
@@ -785,11 +787,12 @@ std::u16string VersionTime(const TVersion& V) {
 }
 
 std::u16string FormatHistory(const std::vector<HistoryEntry>& Entries,
-                             std::u16string_view FileLabel, Language Lang) {
+                             std::u16string_view FileLabel, std::u16string_view Folder,
+                             Language Lang) {
   const std::u16string File = Visible(FileLabel);
   if (Entries.empty())
-    return Say(Text::NoVersions, Lang, {File}) + u"\n";
-  std::u16string Out = Say(Text::HistoryHeading, Lang, {File}) + u"\n";
+    return Say(Text::NoVersions, Lang, {File, Visible(Folder)}) + u"\n";
+  std::u16string Out = Say(Text::HistoryHeading, Lang, {File, Visible(Folder)}) + u"\n";
   for (size_t I = 0; I < Entries.size(); ++I) {
     const HistoryEntry& E = Entries[I];
     std::u16string Number = Decimal(static_cast<int64_t>(I + 1));

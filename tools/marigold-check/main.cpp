@@ -156,7 +156,8 @@ int RunVersions(const Options& O, std::u16string_view Label, std::u16string_view
     Entries.push_back({V, Changes});
   }
   if (!O.Restore) {
-    Say(FormatHistory(Entries, Label, Lang), /*ToErrors=*/false);
+    Say(FormatHistory(Entries, Label, VersionsFolder(Path, plugin::GetSaveCopyFolder()), Lang),
+        /*ToErrors=*/false);
     if (Current.size() > VersionFileLimit)
       Say(check::Say(Text::NotKeptTooLarge, Lang) + u"\n", /*ToErrors=*/false);
     return 0;
