@@ -704,7 +704,17 @@ LineChanges CompareLines(std::string_view Current, std::string_view Version) {
     ++Tail;
   const size_t N = From.size() - Head - Tail, M = To.size() - Head - Tail;
   size_t Common = 0;
-  if (N != 0 && M != 0 && N <= ComparedPairs / M) {
+  if (N != 0 && M != 0 && N > ComparedPairs / M) {
+    // Too many pairs for the table: the lines are matched whatever their order.
+    std::map<std::u16string_view, size_t> Left;
+    for (size_t I = Head; I < From.size() - Tail; ++I)
+      ++Left[From[I]];
+    for (size_t J = Head; J < To.size() - Tail; ++J)
+      if (auto Found = Left.find(To[J]); Found != Left.end() && Found->second > 0) {
+        --Found->second;
+        ++Common;
+      }
+  } else if (N != 0 && M != 0) {
     // One row of the longest-common-subsequence table at a time.
     std::vector<size_t> Row(M + 1, 0), Next(M + 1, 0);
     for (size_t I = 0; I < N; ++I) {

@@ -225,7 +225,8 @@ enum class Text : uint8_t {
 
 // What putting a version back would change, line by line: lines of the current file it removes
 // and lines it adds, from a longest common subsequence of the lines as the plug-in reads them.
-// Past about four million line pairs (after the common head and tail) every differing line counts.
+// Past about four million line pairs (after the common head and tail), lines are matched
+// whatever their order.
 struct LineChanges {
   size_t Removed = 0, Added = 0;
   bool operator==(const LineChanges&) const = default;
