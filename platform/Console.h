@@ -28,7 +28,8 @@ bool ConsoleIsOwnWindow();
 void WaitForKey(std::u16string_view Prompt);
 
 // One line the user types in answer (its end of line removed), read from the standard input as
-// UTF-8; nothing when there is no input or it has ended.
+// UTF-8 (an answer in ASCII reads alike in every console code page); nothing when there is no
+// input or it has ended.
 std::optional<std::u16string> ReadAnswer();
 
 // The user's interface language is Japanese: GetUserDefaultUILanguage on Windows, the
