@@ -133,6 +133,7 @@ if [[ $checker == *.exe ]]; then
 else
   vnative=$work/${vfolder:0:1}/$(printf '%s' "${vfolder:3}" | tr '\\' '/')
 fi
+rm -rf "$vnative"
 mkdir -p "$vnative"
 printf 'old\r\nsame\r\nmore\r\n' >"$vnative/2026-12-13 22.41.07 登録前.txt"
 printf 'older\r\n' >"$vnative/2026-12-12 08.00.00 外部の変更.txt"
@@ -153,7 +154,9 @@ with no|n\n
 with a word|sure\n
 EOF
 cmp -s "$folder/History.txt" <(printf 'kept\r\nsame\r\n') || fail "a declined restore changed the file"
-printf 'y\n' | run --lang en --restore 1 "$vfile" >"$work/restore.txt" 2>&1
+# Wine's runner gives the program no input: there a yes is --yes.
+if [[ $checker == *.exe ]]; then yes=--yes; else yes=; fi
+printf 'y\n' | run --lang en --restore 1 $yes "$vfile" >"$work/restore.txt" 2>&1
 status=$?
 [ "$status" -eq 0 ] && cmp -s "$folder/History.txt" <(printf 'old\r\nsame\r\nmore\r\n') ||
   fail "--restore 1 answered y puts the version back byte for byte"
