@@ -209,6 +209,19 @@ std::u16string WriteWhole(std::u16string_view Folder, std::string_view Bytes,
   throw SaveError(Temporary, Error);
 }
 
+// Temporary files an editor that ended mid-write left: an hour older than the version just kept,
+// so that another editor's write under way is never touched.
+void RemoveLeftTemporaries(std::u16string_view Folder, std::u16string_view Kept) {
+  constexpr int64_t Hour = int64_t{60} * 60 * 10'000'000;
+  const auto New = platform::FindFirstEntry(Kept);
+  const auto Left = platform::FindEntries(save::InFolder(Folder, u"~*.tmp"));
+  if (!New || !Left)
+    return;
+  for (const platform::DirectoryEntry& E : *Left)
+    if (E.LastWriteTime < New->LastWriteTime - Hour)
+      (void)platform::RemoveFile(save::InFolder(Folder, E.Name));
+}
+
 } // namespace
 
 std::u16string_view VersionWhyWord(VersionWhy Why) {
@@ -255,6 +268,7 @@ TKeepResult KeepVersion(std::u16string_view SettingsPath, std::string_view Bytes
     for (size_t I = 0; I < Versions.size(); ++I)
       if (!Keep[I])
         (void)platform::RemoveFile(Versions[I].Version.Path);
+    RemoveLeftTemporaries(Folder, Result.Path);
   } catch (const Exception& Error) {
     if (Result.Outcome != TKeepResult::Kept) {
       Result.Outcome = TKeepResult::Failed;

@@ -9,6 +9,7 @@
 #include "plugin/plugin.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -238,13 +239,19 @@ TEST_F(VersionStore, KeepsOnceThinsByAgeAndHoldsTheCaps) {
 
 TEST_F(VersionStore, NamesSayWhenAndWhyAndOnlyWholeVersionsAreListed) {
   const platform::LocalTime Now{2026, 12, 13, 22, 41, 7};
+  const std::u16string Folder = VersionsFolder(Settings, State);
+  // One an editor left a day ago goes with the next keep; one under way now stays.
+  Write(Folder + u"\\~0ldf00d.tmp", "torn");
+  std::filesystem::last_write_time(Native(Folder + u"\\~0ldf00d.tmp"),
+                                   std::filesystem::file_time_type::clock::now() -
+                                       std::chrono::hours(25));
   ASSERT_EQ(KeepVersion(Settings, "a", VersionWhy::BeforeRestore, State, Now).Outcome,
             TKeepResult::Kept);
   // Another editor in the same second, and an older version of equal bytes kept again.
   ASSERT_EQ(KeepVersion(Settings, "b", VersionWhy::Changed, State, Now).Outcome, TKeepResult::Kept);
   ASSERT_EQ(KeepVersion(Settings, "a", VersionWhy::BeforeRepair, State, Now).Outcome,
             TKeepResult::Kept);
-  const std::u16string Folder = VersionsFolder(Settings, State);
+  EXPECT_FALSE(Exists(Folder + u"\\~0ldf00d.tmp"));
   // A temporary file a save cut short, and names of no version.
   Write(Folder + u"\\~0badf00d.tmp", "torn");
   Write(Folder + u"\\2026-12-13 22.41.08 notes.txt", "mine");
