@@ -3,6 +3,7 @@
 // A console program's exchange with its user: its arguments, its output streams, a key press and
 // the user's language.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ bool ConsoleIsOwnWindow();
 // Shows Prompt and waits until a key is pressed in the program's console. Windows: the console's
 // input; elsewhere, or without a console, returns at once.
 void WaitForKey(std::u16string_view Prompt);
+
+// One line the user types in answer (its end of line removed), read from the standard input as
+// UTF-8 (an answer in ASCII reads alike in every console code page); nothing when there is no
+// input or it has ended.
+std::optional<std::u16string> ReadAnswer();
 
 // The user's interface language is Japanese: GetUserDefaultUILanguage on Windows, the
 // environment's LANG elsewhere ("ja" or "ja_JP.UTF-8" are).

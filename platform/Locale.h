@@ -1,6 +1,7 @@
 #pragma once
 
-// The user's locale: its comparison of texts, its legacy code page and its interface language.
+// The user's locale: its comparison of texts, its legacy code page, its interface language and
+// its clock.
 
 #include "platform/Error.h"
 
@@ -24,5 +25,13 @@ uint32_t UserAnsiCodePage();
 // The user interface is Japanese: the primary language of GetUserDefaultUILanguage() is
 // LANG_JAPANESE. Messages are shown in Japanese then, in English otherwise.
 bool UserInterfaceIsJapanese();
+
+// A moment on the user's wall clock, to the second.
+struct LocalTime {
+  int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0, Second = 0;
+};
+// Now in the user's time zone (GetLocalTime); the native stand-in answers the process's
+// localtime.
+LocalTime LocalTimeNow();
 
 } // namespace marigold::platform

@@ -5,18 +5,19 @@
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
 #include "lib/ShellSpecialFolderPathUnit.h"
-#include "text/StringRecordList.h"
-#include "text/StringUnit.h"
 #include "lib/TextEncoding.h"
 #include "lib/VistaUnit.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
+#include "platform/Locale.h"
 #include "platform/Sync.h"
 #include "plugin/EditorThread.h"
 #include "plugin/FavouritesCommand.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/UserText.h"
 #include "plugin/plugin.h"
+#include "text/StringRecordList.h"
+#include "text/StringUnit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -330,10 +331,32 @@ void CreateSettingsFolder(std::u16string_view Path) {
   CreateFolderWithParents(RemoveTrailingBackslash(ExtractFilePath(Path)));
 }
 
-void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
-                      std::u16string_view CopyFolder) {
+TKeepResult SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
+                             std::u16string_view CopyFolder, VersionWhy Why) {
+  TKeepResult Kept;
+  Kept.Outcome = TKeepResult::Unchanged;
+  // Only what a write would replace is kept: a file that is not there has nothing to lose, and
+  // one that cannot be read now is the save's to report.
+  if (Mode != SaveMode::CreateOnly) {
+    try {
+      Kept = KeepVersion(Path, LoadSettingsBytes(Path), Why, CopyFolder, platform::LocalTimeNow());
+    } catch (const Exception& Error) {
+      if (!platform::IsAbsent(Error.Code())) {
+        Kept.Outcome = TKeepResult::Failed;
+        Kept.Error = Error.Code();
+      }
+    }
+  }
   CreateSettingsFolder(Path);
   SaveAnsiStringToFile(Path, Data, Mode, CopyFolder);
+  return Kept;
+}
+
+TKeepResult RestoreSettingsVersion(std::u16string_view Path, std::u16string_view VersionPath) {
+  const std::string Bytes = LoadAnsiStringFromFile(VersionPath);
+  const TSettingsLock Lock(Path, SettingsLockTimeoutMs);
+  return SaveSettingsFile(Path, Bytes, SaveMode::ReplaceOrCreate, GetSaveCopyFolder(),
+                          VersionWhy::BeforeRestore);
 }
 
 std::u16string GetSaveCopyFolder() {

@@ -3,6 +3,7 @@
 // Where the settings file lives, and its load with the migration of the legacy settings file.
 
 #include "lib/FileUnit.h"
+#include "lib/SettingsVersions.h"
 #include "platform/Types.h"
 #include "platform/Wait.h"
 
@@ -54,9 +55,15 @@ std::u16string GetBackupFileName(std::u16string_view Path);
 void CreateSettingsFolder(std::u16string_view Path);
 // SaveAnsiStringToFile for the settings file and the files beside it, in a folder created first;
 // a copy kept while the file is rewritten in place goes to CopyFolder (GetSaveCopyFolder) where
-// the folder beside it takes none.
-void SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
-                      std::u16string_view CopyFolder);
+// the folder beside it takes none. The file's bytes before the write are kept first as a version
+// (Why) in CopyFolder; a version that cannot be kept never stops the save: the answer tells.
+TKeepResult SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
+                             std::u16string_view CopyFolder,
+                             VersionWhy Why = VersionWhy::BeforeRegistration);
+// Puts the version at VersionPath back as the settings file Path, byte for byte, through
+// SaveSettingsFile under the settings lock: the current bytes are kept first (BeforeRestore), so
+// that the restore can be undone. Load and save errors pass through; the answer is the keep's.
+TKeepResult RestoreSettingsVersion(std::u16string_view Path, std::u16string_view VersionPath);
 // The user's own folder for those copies: "Marigold" in the local application-data folder; empty
 // where the system names none.
 std::u16string GetSaveCopyFolder();

@@ -2,6 +2,8 @@
 
 #include "platform/standin/StandInState.h"
 
+#include <ctime>
+
 namespace marigold::platform {
 
 namespace {
@@ -32,6 +34,14 @@ uint32_t UserAnsiCodePage() {
 
 bool UserInterfaceIsJapanese() {
   return standin::Script().JapaneseInterface;
+}
+
+LocalTime LocalTimeNow() {
+  const std::time_t Now = std::time(nullptr);
+  std::tm Fields{};
+  (void)localtime_r(&Now, &Fields);
+  return {Fields.tm_year + 1900, Fields.tm_mon + 1, Fields.tm_mday,
+          Fields.tm_hour,        Fields.tm_min,     Fields.tm_sec};
 }
 
 } // namespace marigold::platform

@@ -15,7 +15,8 @@ namespace {
 
 struct ShellState {
   std::map<int32_t, std::u16string> Folders{{0x26, u"C:\\Program Files"},
-                                            {0x1A, u"C:\\Users\\u\\AppData\\Roaming"}};
+                                            {0x1A, u"C:\\Users\\u\\AppData\\Roaming"},
+                                            {0x1C, u"C:\\Users\\u\\AppData\\Local"}};
   std::optional<VersionNumbers> Version = VersionNumbers{6, 1, 7601};
   // By name upper-cased: Windows compares variable names without case.
   std::map<std::u16string, std::u16string, std::less<>> Environment;

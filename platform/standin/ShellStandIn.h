@@ -2,8 +2,8 @@
 
 // Scriptable shell folders, system version, environment and short names of the native stand-in.
 // Defaults (and after ResetShell): Program Files 'C:\Program Files', roaming application data
-// 'C:\Users\u\AppData\Roaming', version 6.1.7601; every other folder unknown; no environment
-// value and no short name.
+// 'C:\Users\u\AppData\Roaming', local 'C:\Users\u\AppData\Local', version 6.1.7601; every
+// other folder unknown; no environment value and no short name.
 
 #include "platform/Shell.h"
 

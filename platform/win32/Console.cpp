@@ -4,6 +4,9 @@
 #include "base/WideText.h"
 #include "platform/win32/Handles.h"
 
+#include <cstdio>
+#include <string>
+
 #include <windows.h>
 
 #include <shellapi.h>
@@ -55,6 +58,17 @@ void WaitForKey(std::u16string_view Prompt) {
     if (Record.EventType == KEY_EVENT && Record.Event.KeyEvent.bKeyDown)
       return;
   }
+}
+
+std::optional<std::u16string> ReadAnswer() {
+  std::string Line;
+  for (int C = std::fgetc(stdin); C != EOF && C != '\n'; C = std::fgetc(stdin))
+    Line += static_cast<char>(C);
+  if (Line.empty() && (std::feof(stdin) || std::ferror(stdin)))
+    return std::nullopt;
+  if (!Line.empty() && Line.back() == '\r')
+    Line.pop_back();
+  return marigold::FromUtf8(Line);
 }
 
 bool UserLanguageIsJapanese() {

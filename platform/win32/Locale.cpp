@@ -35,4 +35,10 @@ bool UserInterfaceIsJapanese() {
   return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
 }
 
+LocalTime LocalTimeNow() {
+  SYSTEMTIME Now{};
+  GetLocalTime(&Now);
+  return {Now.wYear, Now.wMonth, Now.wDay, Now.wHour, Now.wMinute, Now.wSecond};
+}
+
 } // namespace marigold::platform

@@ -284,6 +284,43 @@ std::wstring CopyFolder() {
   return std::wstring(Local.begin(), Local.end()) + L"\\Marigold";
 }
 
+// The versions the plug-in keeps of each settings file, in a folder per file under "versions".
+std::wstring VersionsRoot() {
+  return CopyFolder() + L"\\versions";
+}
+void RemoveVersions() {
+  WIN32_FIND_DATAW Data{};
+  const HANDLE Find = FindFirstFileW((VersionsRoot() + L"\\*").c_str(), &Data);
+  if (Find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring Name = Data.cFileName;
+      if ((Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && Name != L"." && Name != L"..") {
+        EmptyFolder(VersionsRoot() + L"\\" + Name);
+        RemoveDirectoryW((VersionsRoot() + L"\\" + Name).c_str());
+      }
+    } while (FindNextFileW(Find, &Data));
+    FindClose(Find);
+  }
+  RemoveDirectoryW(VersionsRoot().c_str());
+}
+// The contents of every version kept, each followed by "|".
+std::string VersionContents(const std::wstring& Folder = VersionsRoot()) {
+  std::string Contents;
+  WIN32_FIND_DATAW Data{};
+  const HANDLE Find = FindFirstFileW((Folder + L"\\*").c_str(), &Data);
+  if (Find == INVALID_HANDLE_VALUE)
+    return Contents;
+  do {
+    const std::wstring Path = Folder + L"\\" + Data.cFileName;
+    if (Data.cFileName[0] == L'.')
+      continue;
+    Contents += Data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? VersionContents(Path)
+                                                                 : ReadBytes(Path) + "|";
+  } while (FindNextFileW(Find, &Data));
+  FindClose(Find);
+  return Contents;
+}
+
 } // namespace
 
 MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehaviours) {
@@ -305,6 +342,7 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
     const std::wstring Folder(Linked ? ShareFolder : Stage.Folder());
     EmptyFolder(Folder);
     EmptyFolder(CopyFolder());
+    RemoveVersions();
     DeleteFileW(OtherName.c_str());
     WriteBytes(Folder + std::wstring(SettingsName), Former);
     const std::wstring PlugIns(Linked ? LinkFolder : Stage.Folder());
@@ -392,7 +430,14 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-behaviours", FavouritesWindowsBehavio
                  "hidden kept, archive set" + What);
     CheckEqual(FileNames(Folder), std::string("Marigolds_Setting.txt\n"),
                "nothing else is left beside it" + What);
-    CheckEqual(FileNames(CopyFolder()), std::string(), "no copy is left behind" + What);
+    CheckEqual(FileNames(CopyFolder()),
+               std::string(GetFileAttributesW(VersionsRoot().c_str()) != INVALID_FILE_ATTRIBUTES
+                               ? "versions\n"
+                               : ""),
+               "no copy is left behind" + What);
+    // Every write of the plug-in keeps what it replaces first.
+    if (ReadBytes(Folder + std::wstring(SettingsName)) == New)
+      CheckEqual(VersionContents(), Former + "|", "a version kept before the save" + What);
   }
   DeleteFileW(OtherName.c_str());
   RemoveDirectoryW((Stage.Folder() + L"-other").c_str());
@@ -460,6 +505,7 @@ MARIGOLD_HOST_SCENARIO("favourites-windows-copies", FavouritesWindowsCopies) {
     const std::string What = std::string(" (") + Row.Name + ")";
     EmptyFolder(Stage.Folder());
     EmptyFolder(CopyFolder());
+    RemoveVersions();
     RemoveDirectoryW(CopyFolder().c_str()); // a user who has saved nothing yet
     WriteBytes(Settings, Former);
     std::vector<std::string> Ages{Former};

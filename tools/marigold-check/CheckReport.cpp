@@ -665,3 +665,66 @@ int ExitStatus(const Report& R) {
 }
 
 } // namespace marigold::check
+
+namespace marigold::check {
+
+namespace {
+
+// The lines of a file as the plug-in reads it; a line break at the end starts no line.
+std::vector<std::u16string> LinesOf(std::string_view Bytes) {
+  const std::u16string Text = DecodeText(Bytes, DetectTextEncoding(Bytes));
+  std::vector<std::u16string> Lines;
+  size_t Start = 0;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] != u'\r' && Text[I] != u'\n')
+      continue;
+    Lines.push_back(Text.substr(Start, I - Start));
+    if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n')
+      ++I;
+    Start = I + 1;
+  }
+  if (Start < Text.size())
+    Lines.push_back(Text.substr(Start));
+  return Lines;
+}
+
+// Beyond this many line pairs the table would take too long and too much memory.
+constexpr size_t ComparedPairs = 4'000'000;
+
+} // namespace
+
+LineChanges CompareLines(std::string_view Current, std::string_view Version) {
+  const std::vector<std::u16string> From = LinesOf(Current), To = LinesOf(Version);
+  size_t Head = 0;
+  while (Head < From.size() && Head < To.size() && From[Head] == To[Head])
+    ++Head;
+  size_t Tail = 0;
+  while (Tail < From.size() - Head && Tail < To.size() - Head &&
+         From[From.size() - 1 - Tail] == To[To.size() - 1 - Tail])
+    ++Tail;
+  const size_t N = From.size() - Head - Tail, M = To.size() - Head - Tail;
+  size_t Common = 0;
+  if (N != 0 && M != 0 && N > ComparedPairs / M) {
+    // Too many pairs for the table: the lines are matched whatever their order.
+    std::map<std::u16string_view, size_t> Left;
+    for (size_t I = Head; I < From.size() - Tail; ++I)
+      ++Left[From[I]];
+    for (size_t J = Head; J < To.size() - Tail; ++J)
+      if (auto Found = Left.find(To[J]); Found != Left.end() && Found->second > 0) {
+        --Found->second;
+        ++Common;
+      }
+  } else if (N != 0 && M != 0) {
+    // One row of the longest-common-subsequence table at a time.
+    std::vector<size_t> Row(M + 1, 0), Next(M + 1, 0);
+    for (size_t I = 0; I < N; ++I) {
+      for (size_t J = 0; J < M; ++J)
+        Next[J + 1] = From[Head + I] == To[Head + J] ? Row[J] + 1 : std::max(Row[J + 1], Next[J]);
+      std::swap(Row, Next);
+    }
+    Common = Row[M];
+  }
+  return {N - Common, M - Common};
+}
+
+} // namespace marigold::check

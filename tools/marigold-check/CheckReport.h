@@ -5,6 +5,7 @@
 // decided by the plug-in's own walk, entries and path rules; this unit only listens to them.
 
 #include "lib/FileNameUnit.h"
+#include "lib/SettingsVersions.h"
 #include "lib/TextEncoding.h"
 #include "plugin/TargetLookups.h"
 
@@ -176,6 +177,19 @@ enum class Text : uint8_t {
   FixLeadingDot,
   FixMisplacedColon,
   FixSlash,
+  // The versions kept of the settings file, and a restore.
+  HistoryHeading,
+  NoVersions,
+  NotKeptTooLarge,
+  WhyRegistration, // then one for each later VersionWhy, in order
+  WhyRepair,
+  WhyRestore,
+  WhyChanged,
+  RestoreNumber,
+  RestoreQuestion,
+  RestoreDeclined,
+  Restored,
+  RestoreNotKept,
   Count // the number of texts
 };
 
@@ -208,6 +222,28 @@ enum class Text : uint8_t {
 // The same as one JSON document: file, encoding, tree, diagnostics, counts.
 [[nodiscard]] std::u16string FormatJson(const Report& R, std::u16string_view FileLabel,
                                         Language Lang);
+
+// What putting a version back would change, line by line: lines of the current file it removes
+// and lines it adds, from a longest common subsequence of the lines as the plug-in reads them.
+// Past about four million line pairs (after the common head and tail), lines are matched
+// whatever their order.
+struct LineChanges {
+  size_t Removed = 0, Added = 0;
+  bool operator==(const LineChanges&) const = default;
+};
+[[nodiscard]] LineChanges CompareLines(std::string_view Current, std::string_view Version);
+
+struct HistoryEntry {
+  TVersion Version;
+  LineChanges Changes;
+};
+// The versions, numbered from 1 (the newest) as --restore takes them: date and time, why, the
+// lines −removed +added; Folder is where they are kept, for a person to open them.
+[[nodiscard]] std::u16string FormatHistory(const std::vector<HistoryEntry>& Entries,
+                                           std::u16string_view FileLabel,
+                                           std::u16string_view Folder, Language Lang);
+// The version's date and time as its name shows it: "2026-12-13 22.41.07".
+[[nodiscard]] std::u16string VersionTime(const TVersion& V);
 
 // S as a JSON string literal, quotes included; control characters and lone surrogates escaped.
 // JsonString(u"a\"\t") == u"\"a\\\"\\t\""

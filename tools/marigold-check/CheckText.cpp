@@ -232,6 +232,7 @@ constexpr Row<Text> Texts[] = {
     {Text::Because, "because", "", u" (because of line {0})", u"{0} 行目が原因で、"},
     {Text::Usage, "usage", "",
      u"usage: marigold-check [FILE] [--json | --lines] [--network] [--lang ja|en]\n"
+     u"       marigold-check [FILE] --history | --restore N [--yes]\n"
      u"       marigold-check --help | --version\n"
      u"Shows the favourites menu the plug-in makes from its settings file, and why a line does not "
      u"become an ordinary entry.\n"
@@ -243,11 +244,16 @@ constexpr Row<Text> Texts[] = {
      u"  --network     look up the paths on servers (\\\\server\\share\\...) of a FILE given; "
      u"those of the plug-in's own settings file are always looked up\n"
      u"  --lang ja|en  the report's language (also --lang=ja); without it, the user's language\n"
+     u"  --history     the earlier versions of the settings file kept before each change, newest "
+     u"first, with the lines each would remove and add\n"
+     u"  --restore N   put version N of --history back, after a Yes/No question (--yes: without "
+     u"it); the current content is kept as a version first, so --restore 1 undoes it\n"
      u"  -h, --help    this help\n"
      u"  --version     the version number\n"
-     u"Exit status: 0 without a warning, 1 with one, 2 when the file cannot be read or an "
-     u"option is wrong.\n",
+     u"Exit status: 0 without a warning, 1 with one (or a restore not agreed to), 2 when the "
+     u"file cannot be read or an option is wrong.\n",
      u"使い方: marigold-check [ファイル] [--json | --lines] [--network] [--lang ja|en]\n"
+     u"        marigold-check [ファイル] --history | --restore 番号 [--yes]\n"
      u"        marigold-check --help | --version\n"
      u"設定ファイルからプラグインが作るお気に入りのメニューを表示し、普通の項目にならない行には"
      u"その理由を示します。\n"
@@ -261,9 +267,13 @@ constexpr Row<Text> Texts[] = {
      u"プラグインが使う設定ファイルでは常に確認します\n"
      u"  --lang ja|en  表示する言語 (--lang=ja とも書けます)。省略すると Windows の表示言語に"
      u"合わせます\n"
+     u"  --history     書き換えの前に保存された設定ファイルの以前の版を新しい順に、"
+     u"戻したときに消える行数と増える行数とともに表示します\n"
+     u"  --restore 番号 --history の番号の版に戻します。はい/いいえを確認します (--yes で"
+     u"確認なし)。今の内容は先に版として保存されるので、--restore 1 で取り消せます\n"
      u"  -h, --help    この説明を表示します\n"
      u"  --version     バージョンを表示します\n"
-     u"終了コード: 警告がなければ 0、警告があれば 1、"
+     u"終了コード: 警告がなければ 0、警告があれば 1 (戻すことに同意しなかったときも 1)、"
      u"ファイルを読めないかオプションが正しくなければ 2\n"},
     {Text::UnknownOption, "unknown-option", "", u"unknown option {0}",
      u"{0} というオプションはありません"},
@@ -364,6 +374,41 @@ constexpr Row<Text> Texts[] = {
      u"そのコロンを取り除いてください"},
     {Text::FixSlash, "fix-slash", "", u"write \\ in place of each /",
      u"/ をすべて \\ (円記号) に置き換えてください"},
+    {Text::HistoryHeading, "history-heading", "",
+     u"Earlier versions of {0}, newest first: marigold-check --restore N puts number N back, and "
+     u"−removed +added counts the lines that would then go and come. They are kept in\n  {1}",
+     u"{0} の以前の版です (新しい順)。marigold-check --restore 番号 でその版に戻せます。"
+     u"−消える行 +増える行 は、戻したときに消える行と増える行の数です。保存場所:\n  {1}"},
+    {Text::NoVersions, "no-versions", "",
+     u"No earlier version of {0} is kept yet: one is kept before each change the plug-in makes, "
+     u"in\n  {1}",
+     u"{0} の以前の版はまだありません。プラグインが書き換える前に、その都度次の場所に保存されます:"
+     u"\n  {1}"},
+    {Text::NotKeptTooLarge, "not-kept-too-large", "",
+     u"the file is over 1 MiB, so no version of its current content is kept",
+     u"ファイルが 1 MiB を超えているため、今の内容は版として保存されません"},
+    {Text::WhyRegistration, "why-registration", "", u"before a registration", u"登録前"},
+    {Text::WhyRepair, "why-repair", "", u"before a repair", u"修復前"},
+    {Text::WhyRestore, "why-restore", "", u"before a restore", u"復元前"},
+    {Text::WhyChanged, "why-changed", "", u"changed outside the plug-in", u"外部の変更"},
+    {Text::RestoreNumber, "restore-number", "",
+     u"--restore takes the number of a version that --history lists (1 to {1}), not {0}",
+     u"--restore には --history が示す版の番号 (1～{1}) を指定してください ({0} は指定できません)"},
+    {Text::RestoreQuestion, "restore-question", "",
+     u"Put version {0} ({1}, {2}, {3}) back as {4}? Its current content is kept as a version "
+     u"first, so this can be undone. [y/N] ",
+     u"版 {0} ({1}、{2}、{3}) を {4} に戻しますか？ 今の内容は先に版として保存されるので、"
+     u"あとで元に戻せます。[y/N] "},
+    {Text::RestoreDeclined, "restore-declined", "", u"Nothing was changed.",
+     u"何も変更していません。"},
+    {Text::Restored, "restored", "",
+     u"Version {0} was put back as {1}. What the file held before is now version 1: "
+     u"marigold-check --restore 1 undoes this.",
+     u"版 {0} を {1} に戻しました。戻す前の内容は版 1 になりました。"
+     u"marigold-check --restore 1 で取り消せます。"},
+    {Text::RestoreNotKept, "restore-not-kept", "",
+     u"the content from before the restore could not be kept as a version: {0}",
+     u"戻す前の内容を版として保存できませんでした: {0}"},
 };
 static_assert(InOrder(Problems) && InOrder(Texts));
 
@@ -716,6 +761,50 @@ std::u16string JsonString(std::u16string_view S) {
     I += Length;
   }
   return Out + u"\"";
+}
+
+} // namespace marigold::check
+
+namespace marigold::check {
+
+std::u16string VersionTime(const TVersion& V) {
+  std::u16string Out;
+  const auto Two = [&Out](int N) {
+    Out += static_cast<char16_t>(u'0' + N / 10 % 10);
+    Out += static_cast<char16_t>(u'0' + N % 10);
+  };
+  Two(V.When.Year / 100);
+  Two(V.When.Year);
+  for (const auto& [Separator, N] : {std::pair{u'-', V.When.Month},
+                                     {u'-', V.When.Day},
+                                     {u' ', V.When.Hour},
+                                     {u'.', V.When.Minute},
+                                     {u'.', V.When.Second}}) {
+    Out += Separator;
+    Two(N);
+  }
+  return Out;
+}
+
+std::u16string FormatHistory(const std::vector<HistoryEntry>& Entries,
+                             std::u16string_view FileLabel, std::u16string_view Folder,
+                             Language Lang) {
+  const std::u16string File = Visible(FileLabel);
+  if (Entries.empty())
+    return Say(Text::NoVersions, Lang, {File, Visible(Folder)}) + u"\n";
+  std::u16string Out = Say(Text::HistoryHeading, Lang, {File, Visible(Folder)}) + u"\n";
+  for (size_t I = 0; I < Entries.size(); ++I) {
+    const HistoryEntry& E = Entries[I];
+    std::u16string Number = Decimal(static_cast<int64_t>(I + 1));
+    Out += std::u16string(Number.size() < 4 ? 4 - Number.size() : 0, u' ') + Number + u"  " +
+           VersionTime(E.Version) + u"  " +
+           Say(static_cast<Text>(static_cast<size_t>(Text::WhyRegistration) +
+                                 static_cast<size_t>(E.Version.Why)),
+               Lang) +
+           u"  −" + Decimal(static_cast<int64_t>(E.Changes.Removed)) + u" +" +
+           Decimal(static_cast<int64_t>(E.Changes.Added)) + u"\n";
+  }
+  return Out;
 }
 
 } // namespace marigold::check

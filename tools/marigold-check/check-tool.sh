@@ -4,7 +4,8 @@
 # the default report names the file once and the problems by line; --json parses; --lang ja
 # speaks Japanese; what cannot be read (missing, a folder, beyond the plug-in's limits, no settings
 # file beside a checker started without one) exits 2 with the reason; --help, --version and a
-# wrong option answer as a command line does.
+# wrong option answer as a command line does; --history lists the versions kept and --restore N
+# puts one back byte for byte only after a yes, keeping the current content first.
 set -u
 checker=$1
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -119,6 +120,52 @@ for lang in en ja; do
   grep -qE 'drop the settings file on marigold-check|設定ファイルを marigold-check.exe のアイコン' \
     "$work/bare.txt" || fail "no FILE nor settings file ($lang): says to drop the file on it"
 done
+
+# Versions: one placed as a person would find it, then restored, declined and undone.
+vfile=${in}History.txt
+printf 'kept\r\nsame\r\n' >"$folder/History.txt"
+run --lang en --history "$vfile" >"$work/history.txt" 2>&1
+status=$?
+vfolder=$(grep -o '[A-Za-z]:\\.*\\versions\\.*[^[:space:]]' "$work/history.txt" | tr -d '\r')
+[ "$status" -eq 0 ] && [ -n "$vfolder" ] || fail "--history without versions names the folder"
+if [[ $checker == *.exe ]]; then
+  vnative=$drive/$(printf '%s' "${vfolder:3}" | tr '\\' '/')
+else
+  vnative=$work/${vfolder:0:1}/$(printf '%s' "${vfolder:3}" | tr '\\' '/')
+fi
+rm -rf "$vnative"
+mkdir -p "$vnative"
+printf 'old\r\nsame\r\nmore\r\n' >"$vnative/2026-12-13 22.41.07 登録前.txt"
+printf 'older\r\n' >"$vnative/2026-12-12 08.00.00 外部の変更.txt"
+run --lang en --history "$vfile" >"$work/history.txt" 2>&1
+grep -qE '^ +1  2026-12-13 22\.41\.07  before a registration  −1 \+2' "$work/history.txt" &&
+  grep -qE '^ +2  2026-12-12 08\.00\.00  changed outside the plug-in  −2 \+1' "$work/history.txt" ||
+  fail "--history lists the versions newest first with why and lines"
+run --lang ja --history "$vfile" >"$work/history.txt" 2>&1
+grep -qE '^ +1  2026-12-13 22\.41\.07  登録前  −1 \+2' "$work/history.txt" ||
+  fail "--history --lang ja speaks Japanese"
+while IFS='|' read -r what answer; do
+  printf "$answer" | run --lang en --restore 1 "$vfile" >"$work/restore.txt" 2>&1
+  status=$?
+  [ "$status" -eq 1 ] || fail "--restore answered $what exits $status, expected 1"
+done <<EOF
+with nothing|
+with no|n\n
+with a word|sure\n
+EOF
+cmp -s "$folder/History.txt" <(printf 'kept\r\nsame\r\n') || fail "a declined restore changed the file"
+# Wine's runner gives the program no input: there a yes is --yes.
+if [[ $checker == *.exe ]]; then yes=--yes; else yes=; fi
+printf 'y\n' | run --lang en --restore 1 $yes "$vfile" >"$work/restore.txt" 2>&1
+status=$?
+[ "$status" -eq 0 ] && cmp -s "$folder/History.txt" <(printf 'old\r\nsame\r\nmore\r\n') ||
+  fail "--restore 1 answered y puts the version back byte for byte"
+run --lang en --restore 1 --yes "$vfile" >"$work/restore.txt" 2>&1
+cmp -s "$folder/History.txt" <(printf 'kept\r\nsame\r\n') || fail "--restore 1 --yes undoes a restore"
+run --lang en --restore 9 "$vfile" >"$work/restore.txt" 2>&1
+status=$?
+[ "$status" -eq 2 ] && grep -q 'lists (1 to 4), not 9' "$work/restore.txt" ||
+  fail "--restore of a number not listed exits 2 and names the range"
 
 if [ "$failures" -ne 0 ]; then
   echo "--- report:"

@@ -2,7 +2,8 @@
 // favourites menu a settings file makes, and why each line does what it does. Exit status 0 without
 // a warning, 1 with one, 2 when the file cannot be read or the command line is wrong. Started from
 // Explorer (a double-click, or a file dropped on it), it keeps its window open after the report
-// until a key is pressed.
+// until a key is pressed. --history lists the file's earlier versions; --restore N [--yes] puts
+// one back (exit status 1 when the user does not agree).
 
 #include "CheckReport.h"
 
@@ -31,6 +32,9 @@ struct Options {
   bool Network = false; // look up the paths on servers of a FILE given
   bool Help = false;
   bool Version = false;
+  bool History = false;
+  std::optional<std::u16string> Restore; // the number as given
+  bool Yes = false;
   Language Lang = Language::English;
   std::optional<Text> Error; // the first thing wrong, with Argument
   std::u16string Argument;
@@ -67,6 +71,14 @@ Options ReadOptions(const std::vector<std::u16string>& Arguments) {
       O.Lines = true;
     } else if (A == u"--network") {
       O.Network = true;
+    } else if (A == u"--history") {
+      O.History = true;
+    } else if (A == u"--restore" || A.starts_with(u"--restore=")) {
+      O.Restore = A.size() > 9               ? A.substr(10)
+                  : I + 1 < Arguments.size() ? Arguments[++I]
+                                             : std::u16string();
+    } else if (A == u"--yes") {
+      O.Yes = true;
     } else if (A == u"--help" || A == u"-h") {
       O.Help = true;
     } else if (A == u"--version") {
@@ -109,6 +121,83 @@ bool IsFolder(std::u16string_view Path) {
   return Attributes && (*Attributes & platform::AttributeDirectory);
 }
 
+// The number of a version as --restore takes it: 1 to Count.
+std::optional<size_t> VersionNumber(std::u16string_view Given, size_t Count) {
+  size_t N = 0;
+  for (const char16_t C : Given) {
+    if (C < u'0' || C > u'9' || N > Count)
+      return std::nullopt;
+    N = N * 10 + static_cast<size_t>(C - u'0');
+  }
+  if (Given.empty() || N == 0 || N > Count)
+    return std::nullopt;
+  return N;
+}
+
+std::u16string WhyWords(const TVersion& V, Language Lang) {
+  return check::Say(
+      static_cast<Text>(static_cast<size_t>(Text::WhyRegistration) + static_cast<size_t>(V.Why)),
+      Lang);
+}
+
+// --history and --restore: the versions of Path kept in the plug-in's own folder.
+int RunVersions(const Options& O, std::u16string_view Label, std::u16string_view Path,
+                std::string_view Current) {
+  const Language Lang = O.Lang;
+  const std::vector<TVersion> Versions = ListVersions(Path, plugin::GetSaveCopyFolder());
+  std::vector<HistoryEntry> Entries;
+  for (const TVersion& V : Versions) {
+    LineChanges Changes;
+    try {
+      Changes = CompareLines(Current, LoadAnsiStringFromFile(V.Path));
+    } catch (const Exception&) {
+      // A version that cannot be read now is still listed; its restore says why.
+    }
+    Entries.push_back({V, Changes});
+  }
+  if (!O.Restore) {
+    Say(FormatHistory(Entries, Label, VersionsFolder(Path, plugin::GetSaveCopyFolder()), Lang),
+        /*ToErrors=*/false);
+    if (Current.size() > VersionFileLimit)
+      Say(check::Say(Text::NotKeptTooLarge, Lang) + u"\n", /*ToErrors=*/false);
+    return 0;
+  }
+  const auto N = VersionNumber(*O.Restore, Entries.size());
+  if (!N) {
+    Say(u"marigold-check: " +
+        check::Say(Text::RestoreNumber, Lang,
+                   {Visible(*O.Restore), Decimal(static_cast<int64_t>(Entries.size()))}) +
+        u"\n");
+    return 2;
+  }
+  const HistoryEntry& Chosen = Entries[*N - 1];
+  const std::u16string Number = Decimal(static_cast<int64_t>(*N));
+  if (!O.Yes) {
+    Say(check::Say(Text::RestoreQuestion, Lang,
+                   {Number, VersionTime(Chosen.Version), WhyWords(Chosen.Version, Lang),
+                    u"−" + Decimal(static_cast<int64_t>(Chosen.Changes.Removed)) + u" +" +
+                        Decimal(static_cast<int64_t>(Chosen.Changes.Added)),
+                    Visible(Label)}),
+        /*ToErrors=*/false);
+    const auto Answer = platform::ReadAnswer();
+    const bool Agreed = Answer && (*Answer == u"y" || *Answer == u"Y" || *Answer == u"yes" ||
+                                   *Answer == u"Yes" || *Answer == u"YES");
+    if (!Agreed) {
+      Say((Answer ? u"" : u"\n") + check::Say(Text::RestoreDeclined, Lang) + u"\n",
+          /*ToErrors=*/false);
+      return 1;
+    }
+  }
+  const TKeepResult Kept = plugin::RestoreSettingsVersion(Path, Chosen.Version.Path);
+  if (Kept.Outcome == TKeepResult::Failed || Kept.Outcome == TKeepResult::TooLarge)
+    Say(check::Say(Text::RestoreNotKept, Lang,
+                   {Kept.Outcome == TKeepResult::TooLarge ? check::Say(Text::NotKeptTooLarge, Lang)
+                                                          : CannotReadReason(Kept.Error, Lang)}) +
+        u"\n");
+  Say(check::Say(Text::Restored, Lang, {Number, Visible(Label)}) + u"\n", /*ToErrors=*/false);
+  return 0;
+}
+
 int Run(const Options& O) {
   const Language Lang = O.Lang;
   if (O.Error) {
@@ -143,6 +232,12 @@ int Run(const Options& O) {
     return 2;
   }
   const auto Bytes = ReadSettings(Path);
+  // A settings file gone by mistake is what a restore is for.
+  if (O.History || O.Restore) {
+    const auto* Error = std::get_if<std::error_code>(&Bytes);
+    if (!Error || platform::IsAbsent(*Error))
+      return RunVersions(O, Label, Path, Error ? std::string() : std::get<std::string>(Bytes));
+  }
   if (const auto* Error = std::get_if<std::error_code>(&Bytes)) {
     // Started where no editor is (the unpacked zip), there is no settings file to find.
     if (O.File.empty() && platform::IsAbsent(*Error))

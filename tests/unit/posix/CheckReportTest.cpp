@@ -623,3 +623,35 @@ TEST(JsonString, EscapesWhatJsonRequires) {
   for (const auto& [Text, Json] : Cases)
     EXPECT_EQ(ToUtf8(JsonString(Text)), Json) << ToUtf8(Text);
 }
+
+TEST(CompareLines, CountsWhatARestoreRemovesAndAdds) {
+  struct Case {
+    std::string_view Current, Version;
+    LineChanges Changes;
+  };
+  std::string Many, Edited; // past the bound, where lines are matched whatever their order
+  for (int I = 0; I < 2100; ++I) {
+    Many += std::to_string(I) + "\n";
+    Edited += (I == 0 || I == 2099 ? "x" : "") + std::to_string(I) + "\n";
+  }
+  const Case Cases[] = {
+      {"a\r\nb\r\n", "a\r\nb\r\n", {0, 0}},
+      {"a\r\nb\r\nc\r\n", "a\r\nc\r\n", {1, 0}},
+      {"a\r\nx\r\nc\r\n", "a\r\ny\r\nz\r\nc\r\n", {1, 2}},
+      {"a\nb\nc\nd", "b\na\nd\nc", {2, 2}},
+      {"a\rb", "a\r\nb\r\n", {0, 0}},
+      {"", "a\r\nb\r\n", {0, 2}},
+      // The same lines in UTF-16 and in ANSI read alike.
+      {std::string_view("\xFF\xFE"
+                        "a\0\r\0\n\0",
+                        8),
+       "a\r\n",
+       {0, 0}},
+      {Many, Edited, {2, 2}},
+  };
+  for (const Case& C : Cases) {
+    const LineChanges Got = CompareLines(C.Current, C.Version);
+    EXPECT_EQ(Got.Removed, C.Changes.Removed) << C.Current.substr(0, 20) << " / " << C.Version;
+    EXPECT_EQ(Got.Added, C.Changes.Added) << C.Current.substr(0, 20) << " / " << C.Version;
+  }
+}
