@@ -471,8 +471,10 @@ Result<FileHandle> OpenLockFile(std::u16string_view Path) {
     struct stat Held {
     }, Named{};
     if (flock(Descriptor(*File), LOCK_EX | LOCK_NB) != 0 || fstat(Descriptor(*File), &Held) != 0 ||
-        stat(Native.c_str(), &Named) != 0 || Held.st_ino != Named.st_ino)
+        stat(Native.c_str(), &Named) != 0 || Held.st_ino != Named.st_ino) {
+      close(static_cast<int>(File->release())); // not through Close: the guard is held
       return WindowsErrorCode(WindowsError::SharingViolation);
+    }
   }
   if (File)
     S.HeldLocks.emplace(Descriptor(*File), Native);
