@@ -70,10 +70,37 @@ void Delete(std::vector<std::string>& Lines, size_t At, int Count, size_t& Regis
     Registered -= End - At;
 }
 
+// For comparison: line N when it still holds the text, else the nearest line that does, the
+// context only breaking ties of distance.
+int64_t NearestFirst(const std::vector<std::string>& Lines, const LineContext& R) {
+  const auto Holds = [&](int64_t Line) {
+    return Line >= 1 && Line <= static_cast<int64_t>(Lines.size()) &&
+           Lines[static_cast<size_t>(Line - 1)] == R.Text;
+  };
+  const auto Score = [&](int64_t Line) {
+    int S = 0;
+    for (size_t K = 0; K < R.Before.size(); ++K)
+      S += Line - 2 - static_cast<int64_t>(K) >= 0 &&
+           Lines[static_cast<size_t>(Line - 2) - K] == R.Before[R.Before.size() - 1 - K];
+    for (size_t K = 0; K < R.After.size(); ++K)
+      S += Line + static_cast<int64_t>(K) < static_cast<int64_t>(Lines.size()) &&
+           Lines[static_cast<size_t>(Line) + K] == R.After[K];
+    return S;
+  };
+  for (int64_t D = 0; D <= static_cast<int64_t>(Lines.size()); ++D) {
+    const bool Up = Holds(R.Line - D), Down = D > 0 && Holds(R.Line + D);
+    if (Up && Down)
+      return Score(R.Line + D) > Score(R.Line - D) ? R.Line + D : R.Line - D;
+    if (Up || Down)
+      return Up ? R.Line - D : R.Line + D;
+  }
+  return R.Line;
+}
+
 } // namespace
 
 int main() {
-  int Right = 0, Trials = 1000;
+  int Right = 0, RightNearest = 0, Trials = 1000;
   for (int T = 0; T < Trials; ++T) {
     std::vector<std::string> Lines = Source(2000);
     size_t At = static_cast<size_t>(Below(static_cast<int>(Lines.size())));
@@ -89,6 +116,7 @@ int main() {
         Delete(Lines, Where, Count, At);
     }
     Right += FindMovedLine(Joined(Lines), *Record) == static_cast<int64_t>(At) + 1;
+    RightNearest += NearestFirst(Lines, *Record) == static_cast<int64_t>(At) + 1;
   }
   int Deleted = 0, AsWritten = 0;
   while (Deleted < 300) {
@@ -113,6 +141,8 @@ int main() {
   std::printf("line following: %d of %d edits above and around the line open at the right line "
               "(%.1f %%)\n",
               Right, Trials, 100.0 * Right / Trials);
+  std::printf("the nearest line holding the text, context only breaking ties: %d of %d (%.1f %%)\n",
+              RightNearest, Trials, 100.0 * RightNearest / Trials);
   std::printf("a deleted line (text nowhere else): %d of %d open at the line as written\n",
               AsWritten, Deleted);
   std::printf("search in a %.1f MiB file: %.2f ms (line %lld)\n",

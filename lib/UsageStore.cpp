@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <map>
 #include <utility>
 
@@ -157,7 +158,7 @@ public:
       LineContext Context;
       Context.Key = std::move(Key);
       Context.Line = *Line;
-      const auto First = F.begin() + 5, Text = First + *Above;
+      const auto First = F.begin() + 5, Text = First + static_cast<std::ptrdiff_t>(*Above);
       Context.Before.assign(First, Text);
       Context.Text = *Text;
       Context.After.assign(Text + 1, F.end());
@@ -249,10 +250,11 @@ platform::Result<platform::FileHandle> TakeLock(std::u16string_view LockFile, ui
   return RetriedWhileBusy(Pace, [&] { return platform::OpenLockFile(LockFile); });
 }
 
+// Out of memory (a store grown beyond reason) is an error like the system's.
 template <class Call> auto NoThrow(Call&& Try) -> decltype(Try()) {
   try {
     return Try();
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return std::make_error_code(std::errc::not_enough_memory);
   }
 }
@@ -440,41 +442,45 @@ std::error_code UsageStore::Record(const LineContext& Context, UsageTime Now) {
 }
 
 platform::Result<UsageLog> UsageStore::Read() const {
-  try {
+  return NoThrow([&]() -> platform::Result<UsageLog> {
     const auto Bytes = WholeFile(FFile);
     if (platform::Failed(Bytes))
       return Bytes.Error();
     return ReadUsageLog(*Bytes);
-  } catch (const std::bad_alloc&) {
-    return std::make_error_code(std::errc::not_enough_memory);
-  }
+  });
 }
 
 platform::Result<std::vector<std::u16string>> UsageStore::Recent(size_t N) const {
-  const auto Log = Read();
-  if (platform::Failed(Log))
-    return Log.Error();
-  std::vector<std::u16string> Keys;
-  for (size_t I = 0; I < std::min(N, Log->Entries.size()); ++I)
-    Keys.push_back(Log->Entries[I].Key);
-  return Keys;
+  return NoThrow([&]() -> platform::Result<std::vector<std::u16string>> {
+    const auto Log = Read();
+    if (platform::Failed(Log))
+      return Log.Error();
+    std::vector<std::u16string> Keys;
+    for (size_t I = 0; I < std::min(N, Log->Entries.size()); ++I)
+      Keys.push_back(Log->Entries[I].Key);
+    return Keys;
+  });
 }
 
 platform::Result<std::vector<std::u16string>> UsageStore::Frequent(size_t N, UsageTime Now) const {
-  const auto Log = Read();
-  if (platform::Failed(Log))
-    return Log.Error();
-  return TopKeys(Log->Entries, FrequentRanker, Now, N);
+  return NoThrow([&]() -> platform::Result<std::vector<std::u16string>> {
+    const auto Log = Read();
+    if (platform::Failed(Log))
+      return Log.Error();
+    return TopKeys(Log->Entries, FrequentRanker, Now, N);
+  });
 }
 
 platform::Result<std::optional<LineContext>> UsageStore::LineOf(std::u16string_view Key) const {
-  const auto Log = Read();
-  if (platform::Failed(Log))
-    return Log.Error();
-  for (const TimedLine& Line : Log->Lines)
-    if (Line.Context.Key == Key)
-      return std::optional<LineContext>(Line.Context);
-  return std::optional<LineContext>();
+  return NoThrow([&]() -> platform::Result<std::optional<LineContext>> {
+    const auto Log = Read();
+    if (platform::Failed(Log))
+      return Log.Error();
+    for (const TimedLine& Line : Log->Lines)
+      if (Line.Context.Key == Key)
+        return std::optional<LineContext>(Line.Context);
+    return std::optional<LineContext>();
+  });
 }
 
 std::error_code UsageStore::Clear() {
