@@ -181,7 +181,7 @@ TEST_F(UsageStoreTest, RecordsReadsClearsAndHonoursThePolicy) {
 // Writers racing one another and the compactions they start: every use counted, none torn.
 TEST_F(UsageStoreTest, ConcurrentWritersLoseNothingWhileCompactionRuns) {
   constexpr int Threads = 4, Each = 400, Keys = 8;
-  const std::u16string Padding(200, u'p');
+  const std::u16string Padding(1000, u'p');
   std::vector<std::thread> Writers;
   std::atomic<int> Failed = 0;
   for (int T = 0; T < Threads; ++T)
