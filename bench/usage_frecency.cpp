@@ -67,10 +67,12 @@ std::u16string KeyOf(int Favourite) {
          std::u16string(1, char16_t(u'a' + Favourite / 26)) + u".txt";
 }
 
-} // namespace
+struct Hits {
+  int Total = 0, Decay = 0, Aging = 0, Recent = 0;
+};
 
-int main() {
-  const std::vector<Choice> Choices = Trace(20261102);
+Hits Replay(unsigned Seed) {
+  const std::vector<Choice> Choices = Trace(Seed);
   const UsageTime Counted = Choices.front().When + std::chrono::days(7);
   std::map<std::u16string, UsageEntry> Uses;
   std::map<std::u16string, size_t> LastChoice;
@@ -104,8 +106,26 @@ int main() {
       E.Latest.pop_back();
     LastChoice[Key] = I;
   }
+  return {Total, DecayHits, AgingHits, RecentHits};
+}
+
+} // namespace
+
+int main() {
+  // Five traces, seeded apart; the figures are over all their counted choices.
+  Hits All;
+  for (unsigned Seed = 20261102; Seed < 20261107; ++Seed) {
+    const Hits One = Replay(Seed);
+    All.Total += One.Total;
+    All.Decay += One.Decay;
+    All.Aging += One.Aging;
+    All.Recent += One.Recent;
+  }
+  const int Total = All.Total, DecayHits = All.Decay, AgingHits = All.Aging,
+            RecentHits = All.Recent;
   const auto Percent = [&](int Hits) { return 100.0 * Hits / Total; };
-  std::printf("replayed week: %d choices counted (after a week that fills the store)\n", Total);
+  std::printf("five replayed weeks: %d choices counted (each after a week that fills the store)\n",
+              Total);
   std::printf("next choice in the top 10, decay of the last 10 uses (0.975/day): %.1f %%\n",
               Percent(DecayHits));
   std::printf("next choice in the top 10, aging (x4 hour, x2 day, /2 week, /4 after): %.1f %%\n",
