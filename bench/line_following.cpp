@@ -4,7 +4,7 @@
 // lines included), then makes 1 to 3 edits that keep the line itself: 1 to 20 lines inserted or
 // deleted anywhere above it, or 1 to 3 lines inserted or deleted right beside it (its context).
 // Then 300 trials delete a line whose text the file holds once: it must open as written.
-// The search is timed on a 4 MiB file for scale.
+// The search is timed once on a file of about 2 MiB, for scale.
 #include "lib/MovedLine.h"
 
 #include <algorithm>

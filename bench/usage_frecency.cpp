@@ -1,5 +1,5 @@
 // How often the favourite chosen next is among the ten that Frequent shows, for both rankers
-// (and, for scale, the ten used last), on a replayed fortnight of choices. The trace, seeded:
+// (and, for scale, the ten used last), on five replayed fortnights of choices. A trace, seeded:
 // 150 favourites of Zipf popularity (s = 1); each working day a working set of 8 that keeps 5 of
 // the day before and draws 3 afresh by popularity; 40 to 80 choices a day between 9:00 and
 // 18:00, two in three from the working set (Zipf over it), one in three by popularity; no
