@@ -74,6 +74,9 @@ using FileHandle = marigold::UniqueResource<FileTraits>;
 [[nodiscard]] std::error_code DiscardFile(FileHandle& File);
 // One write of all of Data; fewer bytes written is ShortWrite().
 [[nodiscard]] std::error_code WriteOnce(FileHandle& File, std::string_view Data);
+// A file for appending, made when missing (OPEN_ALWAYS, FILE_APPEND_DATA only): every write goes
+// to its end. Shares reading, writing and deleting.
+[[nodiscard]] Result<FileHandle> OpenFileForAppending(std::u16string_view Path);
 // Flushes the file's data to the disk (FlushFileBuffers).
 [[nodiscard]] std::error_code FlushFile(FileHandle& File);
 

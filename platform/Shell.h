@@ -31,4 +31,9 @@ struct VersionNumbers {
 // when Path does not exist or cannot be read. Touches the disk of the path.
 [[nodiscard]] Result<std::u16string> LongPathName(std::u16string_view Path);
 
+// Windows' policy to keep no history of recent documents: a non-zero DWORD NoRecentDocsHistory
+// under Software\Microsoft\Windows\CurrentVersion\Policies\Explorer, of HKCU or of HKLM (the
+// 64-bit view). A key or value that is missing or unreadable sets nothing.
+[[nodiscard]] bool RecentDocsHistoryForbidden();
+
 } // namespace marigold::platform

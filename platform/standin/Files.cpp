@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,6 +341,21 @@ Result<FileHandle> OpenFileForReading(std::u16string_view Path) {
   return File;
 }
 
+Result<FileHandle> OpenFileForAppending(std::u16string_view Path) {
+  const std::string Native = Reachable(Path);
+  if (!IsCreatableName(Native))
+    return InvalidName();
+  if (IsReadOnly(Native))
+    return AccessDenied();
+  if (const std::error_code Failure = StepFailure(FileStep::OpenForRewriting, Native))
+    return Failure;
+  auto File = Opened(open(Native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  struct stat Info {};
+  if (File && fstat(Descriptor(*File), &Info) == 0 && S_ISDIR(Info.st_mode))
+    return Errno(EACCES);
+  return File;
+}
+
 Result<uint64_t> FileSize(const FileHandle& File) {
   struct stat Info {};
   if (fstat(Descriptor(File), &Info) != 0)
@@ -449,6 +465,17 @@ Result<FileHandle> OpenLockFile(std::u16string_view Path) {
   auto File = Present && S_ISLNK(Link.st_mode)
                   ? Opened(open(Native.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC))
                   : Opened(open(Native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+  // Other processes: an exclusive flock on the file the name still leads to (a holder's close
+  // may have unlinked the one opened here).
+  if (File && !(Present && S_ISLNK(Link.st_mode))) {
+    struct stat Held {
+    }, Named{};
+    if (flock(Descriptor(*File), LOCK_EX | LOCK_NB) != 0 || fstat(Descriptor(*File), &Held) != 0 ||
+        stat(Native.c_str(), &Named) != 0 || Held.st_ino != Named.st_ino) {
+      close(static_cast<int>(File->release())); // not through Close: the guard is held
+      return WindowsErrorCode(WindowsError::SharingViolation);
+    }
+  }
   if (File)
     S.HeldLocks.emplace(Descriptor(*File), Native);
   return File;

@@ -21,6 +21,7 @@ struct ShellState {
   // By name upper-cased: Windows compares variable names without case.
   std::map<std::u16string, std::u16string, std::less<>> Environment;
   std::vector<std::pair<std::u16string, std::u16string>> ShortNames;
+  bool RecentDocsHistoryForbidden = false;
 };
 
 ShellState& TheShell() {
@@ -54,6 +55,9 @@ void SetEnvironmentValue(std::u16string Name, std::u16string Value) {
 void SetShortName(std::u16string Short, std::u16string Long) {
   TheShell().ShortNames.emplace_back(std::move(Short), std::move(Long));
 }
+void SetRecentDocsHistoryForbidden(bool Forbidden) {
+  TheShell().RecentDocsHistoryForbidden = Forbidden;
+}
 void ResetShell() {
   TheShell() = ShellState{};
 }
@@ -76,6 +80,10 @@ Result<VersionNumbers> QueryVersionNumbers() {
   if (!S.Version)
     return WindowsErrorCode(WindowsError::InvalidParameter);
   return *S.Version;
+}
+
+bool RecentDocsHistoryForbidden() {
+  return standin::TheShell().RecentDocsHistoryForbidden;
 }
 
 std::u16string EnvironmentValue(std::u16string_view Name) {

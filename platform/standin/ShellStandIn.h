@@ -23,6 +23,8 @@ void SetEnvironmentValue(std::u16string Name, std::u16string Value);
 // letters compared without case, ending at a '\' or the path's end) into Long, and then answers
 // only for a path that exists on the stand-in's drives.
 void SetShortName(std::u16string Short, std::u16string Long);
+// Whether the policy that forbids a history of recent documents is set (not by default).
+void SetRecentDocsHistoryForbidden(bool Forbidden);
 void ResetShell();
 
 } // namespace marigold::platform::standin

@@ -112,6 +112,13 @@ Result<FileHandle> OpenFileForReading(std::u16string_view Path) {
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+Result<FileHandle> OpenFileForAppending(std::u16string_view Path) {
+  const QuietErrorBoxes Quiet;
+  return Adopt(CreateFileW(marigold::ToWide(Path).c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
 Result<uint64_t> FileSize(const FileHandle& File) {
   LARGE_INTEGER Size{};
   if (!GetFileSizeEx(AsHandle(File), &Size))

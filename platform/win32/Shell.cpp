@@ -28,6 +28,22 @@ Result<VersionNumbers> QueryVersionNumbers() {
   return VersionNumbers{Info.dwMajorVersion, Info.dwMinorVersion, Info.dwBuildNumber};
 }
 
+bool RecentDocsHistoryForbidden() {
+  for (HKEY Root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    HKEY Key = nullptr;
+    if (RegOpenKeyExW(Root, L"Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer", 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &Key) != ERROR_SUCCESS)
+      continue;
+    DWORD Value = 0, Type = 0, Size = sizeof(Value);
+    const LSTATUS Status = RegQueryValueExW(Key, L"NoRecentDocsHistory", nullptr, &Type,
+                                            reinterpret_cast<BYTE*>(&Value), &Size);
+    RegCloseKey(Key);
+    if (Status == ERROR_SUCCESS && Type == REG_DWORD && Size == sizeof(Value) && Value != 0)
+      return true;
+  }
+  return false;
+}
+
 std::u16string EnvironmentValue(std::u16string_view Name) {
   const std::wstring Wide = marigold::ToWide(Name);
   const auto Value = GrowingText([&](wchar_t* Buffer, DWORD Size) {
