@@ -1,9 +1,9 @@
 // The settings text through TCommonStringRecordList (assign Text, read it back) and the
 // favourites lines through TStringSplitter, each against a plain splitter on the same input.
 #include "TextBench.h"
+#include "reference/ContainersReference.h"
 #include "text/StringRecordList.h"
 #include "text/StringSplitterUnit.h"
-#include "reference/ContainersReference.h"
 
 #include <cstdlib>
 #include <map>

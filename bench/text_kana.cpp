@@ -1,8 +1,8 @@
 // ConvertChars kana conversions on mixed Japanese text: ours, the literal reference, and
 // absl::StrReplaceAll on the same text and table in UTF-8.
 #include "TextBench.h"
-#include "text/StringConvertUnit.h"
 #include "reference/ConvertReference.h"
+#include "text/StringConvertUnit.h"
 
 #include <absl/strings/str_replace.h>
 

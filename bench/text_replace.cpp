@@ -1,8 +1,8 @@
 // ReplaceStrings with the line-flattening list (TAB, CR LF, CR, LF) on 1 MiB of text with line
 // breaks: ours, the literal reference and absl::StrReplaceAll, case-sensitive and ignoring case.
 #include "TextBench.h"
-#include "text/StringSearchUnit.h"
 #include "reference/SearchReference.h"
+#include "text/StringSearchUnit.h"
 
 #include <absl/strings/str_replace.h>
 

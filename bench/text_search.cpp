@@ -2,8 +2,8 @@
 // match planted near the far end of the scan (bytes per second count the whole text, not the
 // part scanned): ours against the literal reference.
 #include "TextBench.h"
-#include "text/StringSearchUnit.h"
 #include "reference/SearchReference.h"
+#include "text/StringSearchUnit.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // SplitText in every style against the literal splitter, and the delimited-text round trip:
 // GetDelimitedText(D) after SetDelimitedText(V, {D}) gives V for any non-empty D.
-#include "text/StringRecordList.h"
 #include "reference/ContainersReference.h"
+#include "text/StringRecordList.h"
 
 #include <cstddef>
 #include <cstdint>

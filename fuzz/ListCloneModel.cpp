@@ -2,8 +2,8 @@
 // Capacity, growth by the fixed rule, every failing call raising the list error and changing
 // nothing, and notifications balanced with the non-null items present.
 #include "base/Errors.h"
-#include "text/ListClone.h"
 #include "reference/ContainersReference.h"
+#include "text/ListClone.h"
 
 #include <algorithm>
 #include <array>

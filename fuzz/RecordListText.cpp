@@ -1,7 +1,7 @@
 // Assigning any text and reading it back gives the same text; the lines are those of the
 // literal splitter and of the plain line splitter.
-#include "text/StringRecordList.h"
 #include "reference/ContainersReference.h"
+#include "text/StringRecordList.h"
 
 #include <cstddef>
 #include <cstdint>

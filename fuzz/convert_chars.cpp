@@ -1,8 +1,8 @@
 // ConvertChars with every value 0 to 12, ReplaceChars with any lists, and ClassifyChars,
 // against the literal references.
 #include "TextFuzzInput.h"
-#include "text/StringConvertUnit.h"
 #include "reference/ConvertReference.h"
+#include "text/StringConvertUnit.h"
 
 #include <cstdlib>
 

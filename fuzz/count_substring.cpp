@@ -1,7 +1,7 @@
 // CountSubString against the literal reference, with both folds' letters in the input.
 #include "TextFuzzInput.h"
-#include "text/StringSearchUnit.h"
 #include "reference/SearchReference.h"
+#include "text/StringSearchUnit.h"
 
 #include <cstdlib>
 

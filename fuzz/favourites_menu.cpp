@@ -1,10 +1,10 @@
 // The favourites menu built from arbitrary settings bytes, in whatever encoding they show:
 // every popup released once, no misuse of a menu, every entry's id a line's index + 1 at most
 // once, and no header line an entry of its own.
-#include "text/StringRecordList.h"
 #include "lib/TextEncoding.h"
 #include "platform/standin/MenuStandIn.h"
 #include "plugin/FavouritesMenu.h"
+#include "text/StringRecordList.h"
 
 #include <cstdlib>
 #include <set>

@@ -6,7 +6,6 @@
 #include "TextFuzzInput.h"
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
-#include "text/StringRecordList.h"
 #include "lib/TextEncoding.h"
 #include "platform/standin/FilesStandIn.h"
 #include "platform/standin/ShellStandIn.h"
@@ -15,6 +14,7 @@
 #include "plugin/FavouritesMenu.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/plugin.h"
+#include "text/StringRecordList.h"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
 // ReplaceStrings (and the in-place form used by the kana conversions) against the literal
 // reference: any lists, equal in length or not, both case rules, ReplaceAll or not.
 #include "TextFuzzInput.h"
+#include "reference/SearchReference.h"
 #include "text/PatternSet.h"
 #include "text/StringSearchUnit.h"
-#include "reference/SearchReference.h"
 
 #include <cstdlib>
 

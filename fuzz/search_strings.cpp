@@ -1,8 +1,8 @@
 // SearchStrings and the searches built on it against the literal reference: any patterns,
 // any region (including counts that wrap), both directions and invalid ones.
 #include "TextFuzzInput.h"
-#include "text/StringSearchUnit.h"
 #include "reference/SearchReference.h"
+#include "text/StringSearchUnit.h"
 
 #include <cstdlib>
 

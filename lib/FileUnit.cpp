@@ -4,10 +4,10 @@
 #include "lib/Retry.h"
 #include "lib/SaveCopyNames.h"
 #include "lib/SaveStrategy.h"
-#include "text/SystemError.h"
 #include "platform/Ansi.h"
 #include "platform/Error.h"
 #include "platform/Files.h"
+#include "text/SystemError.h"
 
 #include <algorithm>
 #include <span>

@@ -3,9 +3,9 @@
 #include "base/TextFormat.h"
 #include "base/Unicode.h"
 #include "lib/FileUnit.h"
-#include "text/SystemError.h"
 #include "platform/Ansi.h"
 #include "platform/Locale.h"
+#include "text/SystemError.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 
 #include "lib/FileNameUnit.h"
 #include "lib/ShellSpecialFolderPathUnit.h"
-#include "text/StringSearchUnit.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
+#include "text/StringSearchUnit.h"
 
 #include <algorithm>
 #include <vector>

@@ -5,10 +5,6 @@
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
 #include "lib/Retry.h"
-#include "text/StringRecordList.h"
-#include "text/StringSearchUnit.h"
-#include "text/StringUnit.h"
-#include "text/SystemError.h"
 #include "lib/TextEncoding.h"
 #include "platform/Dialogs.h"
 #include "platform/Files.h"
@@ -23,6 +19,10 @@
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"
+#include "text/StringRecordList.h"
+#include "text/StringSearchUnit.h"
+#include "text/StringUnit.h"
+#include "text/SystemError.h"
 
 #include <algorithm>
 #include <atomic>

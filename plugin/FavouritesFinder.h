@@ -4,10 +4,10 @@
 // came from a key, and a character typed in it that no entry takes opens the finder box in its
 // place, which lists every entry of the whole tree and chooses one by a few typed characters.
 
-#include "text/StringRecordList.h"
 #include "lib/TextFinder.h"
 #include "platform/Finder.h"
 #include "platform/Menu.h"
+#include "text/StringRecordList.h"
 
 #include <cstdint>
 #include <string>

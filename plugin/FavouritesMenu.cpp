@@ -1,11 +1,11 @@
 #include "plugin/FavouritesMenu.h"
 
 #include "lib/FileNameUnit.h"
+#include "platform/Shell.h"
 #include "text/StringRecordList.h"
 #include "text/StringSplitterUnit.h"
 #include "text/StringUnit.h"
 #include "text/SystemError.h"
-#include "platform/Shell.h"
 
 #include <algorithm>
 #include <memory>

@@ -12,9 +12,9 @@
 // differ; when a name in it is not set, the path is taken as written. The label and the options
 // are never expanded, and a registration writes the path itself.
 
-#include "text/StringRecordList.h"
 #include "platform/Menu.h"
 #include "plugin/TargetLookups.h"
+#include "text/StringRecordList.h"
 
 #include <algorithm>
 #include <cstdint>

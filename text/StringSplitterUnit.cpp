@@ -1,8 +1,8 @@
 #include "text/StringSplitterUnit.h"
 
 #include "base/Errors.h"
-#include "text/SystemError.h"
 #include "platform/Locale.h"
+#include "text/SystemError.h"
 
 #include <utility>
 

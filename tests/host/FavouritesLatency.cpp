@@ -14,7 +14,6 @@
 
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
-#include "text/StringRecordList.h"
 #include "platform/Files.h"
 #include "platform/Menu.h"
 #include "platform/MenuDrawing.h"
@@ -22,6 +21,7 @@
 #include "plugin/FavouritesMenu.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/plugin.h"
+#include "text/StringRecordList.h"
 
 #include <algorithm>
 #include <functional>

@@ -5,9 +5,9 @@
 #include "base/Unicode.h"
 #include "lib/FileNameUnit.h"
 #include "lib/FileUnit.h"
-#include "text/StringRecordList.h"
 #include "platform/MenuDrawing.h"
 #include "plugin/FavouritesMenu.h"
+#include "text/StringRecordList.h"
 
 #include <algorithm>
 #include <map>

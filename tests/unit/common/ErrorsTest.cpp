@@ -41,7 +41,14 @@ TEST(Errors, Utf8ConversionHandlesSurrogates) {
 TEST(Errors, EveryCodeMeansTheSameToTheRules) {
   namespace W = platform::WindowsError;
   using platform::ReplaceFailure;
-  enum : unsigned { NotFound = 1, Absent = 2, Busy = 4, Denied = 8, Sharing = 16, Unreachable = 32 };
+  enum : unsigned {
+    NotFound = 1,
+    Absent = 2,
+    Busy = 4,
+    Denied = 8,
+    Sharing = 16,
+    Unreachable = 32
+  };
   struct Row {
     std::error_code Code;
     unsigned Says;

@@ -1,9 +1,9 @@
 // The fast text utilities against the literal reference implementations on random inputs.
 #include "base/Unicode.h"
-#include "text/StringConvertUnit.h"
-#include "text/StringSearchUnit.h"
 #include "reference/ConvertReference.h"
 #include "reference/SearchReference.h"
+#include "text/StringConvertUnit.h"
+#include "text/StringSearchUnit.h"
 
 #include <gtest/gtest.h>
 

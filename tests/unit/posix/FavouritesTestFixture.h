@@ -4,10 +4,10 @@
 // favourites menu and command. Every test ends with every popup released exactly once.
 
 #include "base/Unicode.h"
-#include "text/StringRecordList.h"
 #include "platform/standin/MenuStandIn.h"
 #include "plugin/FavouritesMenu.h"
 #include "plugin/plugin.h"
+#include "text/StringRecordList.h"
 #include "unit/posix/StorageTestSupport.h"
 
 #include <cstring>

@@ -2,9 +2,9 @@
 #include "unit/common/MigrationDialogTexts.h"
 
 #include "base/Errors.h"
-#include "text/StringRecordList.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginLibrary.h"
+#include "text/StringRecordList.h"
 
 #include <map>
 #include <utility>

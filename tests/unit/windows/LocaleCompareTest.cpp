@@ -1,5 +1,5 @@
-#include "text/StringSplitterUnit.h"
 #include "platform/Locale.h"
+#include "text/StringSplitterUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "unit/common/MigrationDialogTexts.h"
 
 #include "base/Errors.h"
-#include "text/StringRecordList.h"
 #include "plugin/PluginFileAccessUnit.h"
 #include "plugin/PluginLibrary.h"
 #include "plugin/plugin.h"
+#include "text/StringRecordList.h"
 
 #include <gtest/gtest.h>
 
