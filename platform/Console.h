@@ -3,6 +3,9 @@
 // A console program's exchange with its user: its arguments, its output streams, a key press and
 // the user's language.
 
+#include "base/Unicode.h"
+
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +33,17 @@ void WaitForKey(std::u16string_view Prompt);
 // One line the user types in answer (its end of line removed), read from the standard input as
 // UTF-8 (an answer in ASCII reads alike in every console code page); nothing when there is no
 // input or it has ended.
-std::optional<std::u16string> ReadAnswer();
+// Standard C input on both sides: the same on Windows and on the stand-in.
+inline std::optional<std::u16string> ReadAnswer() {
+  std::string Line;
+  for (int C = std::fgetc(stdin); C != EOF && C != '\n'; C = std::fgetc(stdin))
+    Line += static_cast<char>(C);
+  if (Line.empty() && (std::feof(stdin) || std::ferror(stdin)))
+    return std::nullopt;
+  if (!Line.empty() && Line.back() == '\r')
+    Line.pop_back();
+  return marigold::FromUtf8(Line);
+}
 
 // The user's interface language is Japanese: GetUserDefaultUILanguage on Windows, the
 // environment's LANG elsewhere ("ja" or "ja_JP.UTF-8" are).

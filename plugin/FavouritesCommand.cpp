@@ -141,7 +141,8 @@ struct TRegistration {
     if (!State.compare_exchange_strong(Expected, Saving))
       return;
     SaveSettingsFile(Settings, std::string(Mark) + *Encoded + std::string(Rest),
-                     Stands ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly, Context.CopyFolder);
+                     Stands ? SaveMode::ReplaceOrCreate : SaveMode::CreateOnly, Context.CopyFolder,
+                     VersionWhy::BeforeRegistration, Former);
   }
 };
 

@@ -25,6 +25,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace marigold::plugin {
@@ -86,6 +87,18 @@ bool UserAgreesToMigrate(platform::WindowHandle Window, const SettingsFiles& Fil
                                   MigrationStyle) == platform::mb::IdYes;
 }
 
+// A box about the save's copies: Text, then the settings file, then each copy after Label.
+void TellAboutCopies(platform::WindowHandle Window, std::u16string Text, std::u16string_view Path,
+                     std::u16string_view Label, const std::vector<std::u16string>& Copies) {
+  Text += InUserLanguage(u"\r\n\r\n設定ファイル: ", u"\r\n\r\nSettings file: ");
+  Text += Path;
+  for (const std::u16string& Copy : Copies) {
+    Text += Label;
+    Text += Copy;
+  }
+  platform::ShowMessageBox(Window, Text, u"Marigold", platform::mb::IconWarning);
+}
+
 void TellRestored(platform::WindowHandle Window, const TSaveRecovery& Recovery,
                   std::u16string_view Path) {
   const bool Restored = Recovery.Kind == TSaveRecovery::Restored;
@@ -100,11 +113,8 @@ void TellRestored(platform::WindowHandle Window, const TSaveRecovery& Recovery,
                            u"An earlier save stopped halfway through rewriting the settings "
                            u"file, so its content from before that save was restored from the "
                            u"copy."));
-  Text += InUserLanguage(u"\r\n\r\n設定ファイル: ", u"\r\n\r\nSettings file: ");
-  Text += Path;
-  Text += InUserLanguage(u"\r\n復元元のコピー: ", u"\r\nRestored from: ");
-  Text += Recovery.From;
-  platform::ShowMessageBox(Window, Text, u"Marigold", platform::mb::IconWarning);
+  TellAboutCopies(Window, std::move(Text), Path,
+                  InUserLanguage(u"\r\n復元元のコピー: ", u"\r\nRestored from: "), {Recovery.From});
 }
 
 void TellNotOurs(platform::WindowHandle Window, const std::vector<std::u16string>& Copies,
@@ -116,13 +126,8 @@ void TellNotOurs(platform::WindowHandle Window, const std::vector<std::u16string
       u"Beside the settings file lie copies that no save of this user made. They may be another "
       u"computer's or another user's, so they were neither used nor removed. Check them and "
       u"delete them if they are not needed. This is shown once."));
-  Text += InUserLanguage(u"\r\n\r\n設定ファイル: ", u"\r\n\r\nSettings file: ");
-  Text += Path;
-  for (const std::u16string& Copy : Copies) {
-    Text += InUserLanguage(u"\r\nコピー: ", u"\r\nCopy: ");
-    Text += Copy;
-  }
-  platform::ShowMessageBox(Window, Text, u"Marigold", platform::mb::IconWarning);
+  TellAboutCopies(Window, std::move(Text), Path, InUserLanguage(u"\r\nコピー: ", u"\r\nCopy: "),
+                  Copies);
 }
 
 // The file's bytes as List's text, read in the encoding they show.
@@ -332,14 +337,17 @@ void CreateSettingsFolder(std::u16string_view Path) {
 }
 
 TKeepResult SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
-                             std::u16string_view CopyFolder, VersionWhy Why) {
+                             std::u16string_view CopyFolder, VersionWhy Why,
+                             std::optional<std::string_view> Current) {
   TKeepResult Kept;
   Kept.Outcome = TKeepResult::Unchanged;
   // Only what a write would replace is kept: a file that is not there has nothing to lose, and
   // one that cannot be read now is the save's to report.
   if (Mode != SaveMode::CreateOnly) {
     try {
-      Kept = KeepVersion(Path, LoadSettingsBytes(Path), Why, CopyFolder, platform::LocalTimeNow());
+      const std::string Read = Current ? std::string() : LoadSettingsBytes(Path);
+      Kept = KeepVersion(Path, Current ? *Current : std::string_view(Read), Why, CopyFolder,
+                         platform::LocalTimeNow());
     } catch (const Exception& Error) {
       if (!platform::IsAbsent(Error.Code())) {
         Kept.Outcome = TKeepResult::Failed;

@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 #include "platform/Wait.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,9 +58,11 @@ void CreateSettingsFolder(std::u16string_view Path);
 // a copy kept while the file is rewritten in place goes to CopyFolder (GetSaveCopyFolder) where
 // the folder beside it takes none. The file's bytes before the write are kept first as a version
 // (Why) in CopyFolder; a version that cannot be kept never stops the save: the answer tells.
+// Current: those bytes, where the caller has just read them under the lock (not read again).
 TKeepResult SaveSettingsFile(std::u16string_view Path, std::string_view Data, SaveMode Mode,
                              std::u16string_view CopyFolder,
-                             VersionWhy Why = VersionWhy::BeforeRegistration);
+                             VersionWhy Why = VersionWhy::BeforeRegistration,
+                             std::optional<std::string_view> Current = std::nullopt);
 // Puts the version at VersionPath back as the settings file Path, byte for byte, through
 // SaveSettingsFile under the settings lock: the current bytes are kept first (BeforeRestore), so
 // that the restore can be undone. Load and save errors pass through; the answer is the keep's.

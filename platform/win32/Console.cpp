@@ -60,17 +60,6 @@ void WaitForKey(std::u16string_view Prompt) {
   }
 }
 
-std::optional<std::u16string> ReadAnswer() {
-  std::string Line;
-  for (int C = std::fgetc(stdin); C != EOF && C != '\n'; C = std::fgetc(stdin))
-    Line += static_cast<char>(C);
-  if (Line.empty() && (std::feof(stdin) || std::ferror(stdin)))
-    return std::nullopt;
-  if (!Line.empty() && Line.back() == '\r')
-    Line.pop_back();
-  return marigold::FromUtf8(Line);
-}
-
 bool UserLanguageIsJapanese() {
   return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_JAPANESE;
 }
